@@ -1,0 +1,119 @@
+#include "engine/core/Prefs.h"
+
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+
+namespace Engine {
+namespace {
+
+bool FitsInt32(const nlohmann::json& v) {
+    if (!v.is_number_integer()) return false;
+    const auto n = v.get<int64_t>();
+    return n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max();
+}
+
+}  // namespace
+
+void Prefs::Open(std::filesystem::path file) {
+    file_ = std::move(file);
+    values_.clear();
+    LoadFile();
+}
+
+void Prefs::LoadFile() {
+    std::error_code ec;
+    if (file_.empty() || !std::filesystem::exists(file_, ec)) return;
+    std::ifstream in(file_, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string problem;
+    if (!in) {
+        problem = "cannot be read";
+    } else {
+        nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) {
+            problem = "is not a JSON object";
+        } else {
+            for (const auto& [key, value] : doc.items()) {
+                if (FitsInt32(value)) {
+                    values_[key] = value.get<int32_t>();
+                } else if (value.is_string()) {
+                    values_[key] = value.get<std::string>();
+                } else {
+                    Log::Warning("Preferences file " + file_.string() + ": value of '" + key +
+                                 "' is neither a 32-bit integer nor a string; ignored");
+                }
+            }
+            return;
+        }
+    }
+    values_.clear();
+    std::filesystem::path aside = file_;
+    aside += ".corrupt";
+    std::filesystem::rename(file_, aside, ec);
+    Log::Error("Preferences file " + file_.string() + " " + problem +
+               "; starting with empty preferences" +
+               (ec ? std::string() : " (the old file is kept as " + aside.string() + ")"));
+}
+
+int32_t Prefs::GetInt(const std::string& key, int32_t fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (const auto* v = std::get_if<int32_t>(&it->second)) return *v;
+    return fallback;
+}
+
+void Prefs::SetInt(const std::string& key, int32_t value) { values_[key] = value; }
+
+std::string Prefs::GetString(const std::string& key, const std::string& fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (const auto* v = std::get_if<std::string>(&it->second)) return *v;
+    return fallback;
+}
+
+void Prefs::SetString(const std::string& key, const std::string& value) { values_[key] = value; }
+
+bool Prefs::HasKey(const std::string& key) const { return values_.contains(key); }
+void Prefs::DeleteKey(const std::string& key) { values_.erase(key); }
+void Prefs::DeleteAll() { values_.clear(); }
+
+bool Prefs::Save() {
+    if (file_.empty()) return true;
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [key, value] : values_) {
+        std::visit([&](const auto& v) { doc[key] = v; }, value);
+    }
+    const std::string text = doc.dump(2) + "\n";
+    std::error_code ec;
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    std::filesystem::path temp = file_;
+    temp += ".tmp";
+    FILE* out = std::fopen(temp.c_str(), "wb");
+    bool ok = out != nullptr;
+    if (ok) {
+        ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        ok = std::fflush(out) == 0 && ok;
+        ok = fsync(fileno(out)) == 0 && ok;
+        ok = std::fclose(out) == 0 && ok;
+    }
+    if (ok) {
+        std::filesystem::rename(temp, file_, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        std::filesystem::remove(temp, ec);
+        Log::Error("Preferences could not be saved to " + file_.string());
+    }
+    return ok;
+}
+
+}  // namespace Engine
