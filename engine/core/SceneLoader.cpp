@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/Camera.h"
+#include "engine/core/LoadSceneOnStart.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -54,7 +55,10 @@ std::unique_ptr<Component> ComponentRegistry::Create(const std::string& typeName
     return it == Factories().end() ? nullptr : it->second();
 }
 
-void RegisterCoreComponents() { ComponentRegistry::Register<Camera>("Camera"); }
+void RegisterCoreComponents() {
+    ComponentRegistry::Register<Camera>("Camera");
+    ComponentRegistry::Register<LoadSceneOnStart>("LoadSceneOnStart");
+}
 
 FieldReader::FieldReader(const nlohmann::json& fields, std::string where, Resolver resolver)
     : fields_(fields), where_(std::move(where)), resolver_(std::move(resolver)) {}

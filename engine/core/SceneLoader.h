@@ -36,7 +36,7 @@ public:
     static std::unique_ptr<Component> Create(const std::string& typeName);
 };
 
-// Registers the components of the engine core ("Camera").
+// Registers the components of the engine core ("Camera", "LoadSceneOnStart").
 void RegisterCoreComponents();
 
 // Typed access to one component's authored fields. A field that is missing keeps the value

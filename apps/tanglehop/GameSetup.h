@@ -1,0 +1,18 @@
+// What every way of running the game shares: component registration and default paths.
+#pragma once
+
+#include <string>
+
+namespace Engine {
+class World;
+}
+
+namespace TangleHop {
+
+void RegisterAllComponents();
+// The assets folder used when --data is not given.
+std::string DefaultDataDir();
+// Points the world at its assets and preferences file.
+void ConfigureWorld(Engine::World& world, const std::string& dataDir, const std::string& prefsFile);
+
+}  // namespace TangleHop

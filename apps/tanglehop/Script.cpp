@@ -1,0 +1,130 @@
+#include "apps/tanglehop/Script.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace TangleHop {
+namespace {
+
+using nlohmann::json;
+
+std::optional<Engine::Key> KeyByName(const std::string& name) {
+    if (name == "RightArrow") return Engine::Key::RightArrow;
+    if (name == "LeftArrow") return Engine::Key::LeftArrow;
+    if (name == "U") return Engine::Key::U;
+    return std::nullopt;
+}
+
+bool IsIntPair(const json& v) {
+    return v.is_array() && v.size() == 2 && v[0].is_number_integer() && v[1].is_number_integer();
+}
+
+bool IsNumberPair(const json& v) {
+    return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number();
+}
+
+// Reads one event; returns the problem, or an empty string when it is valid.
+std::string ReadEvent(const json& e, ScriptEvent& out) {
+    if (!e.is_object()) return "must be an object";
+    for (const auto& [key, value] : e.items()) {
+        if (key != "frame" && key != "pointer" && key != "cell" && key != "screen" &&
+            key != "key" && key != "click") {
+            return "unknown member \"" + key + "\"";
+        }
+    }
+    if (!e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<int64_t>() < 1 ||
+        e["frame"].get<int64_t>() > 100000000) {
+        return "\"frame\" must be an integer of 1 or more";
+    }
+    out.frame = e["frame"].get<int>();
+    const int kinds = e.contains("pointer") + e.contains("key") + e.contains("click");
+    if (kinds != 1) return "needs exactly one of \"pointer\", \"key\" or \"click\"";
+    if (e.contains("key")) {
+        out.kind = ScriptEvent::Kind::Key;
+        const auto key = e["key"].is_string() ? KeyByName(e["key"]) : std::nullopt;
+        if (!key) return "\"key\" must be \"RightArrow\", \"LeftArrow\" or \"U\"";
+        out.key = *key;
+        return e.contains("cell") || e.contains("screen") ? "a key event takes no position" : "";
+    }
+    if (e.contains("click")) {
+        out.kind = ScriptEvent::Kind::Click;
+        if (!e["click"].is_string() || e["click"].get<std::string>().empty()) {
+            return "\"click\" must be an object name";
+        }
+        out.click = e["click"];
+        return e.contains("cell") || e.contains("screen") ? "a click event takes no position" : "";
+    }
+    out.kind = ScriptEvent::Kind::Pointer;
+    const json& p = e["pointer"];
+    if (p == "down") {
+        out.pointer = ScriptEvent::Pointer::Down;
+    } else if (p == "move") {
+        out.pointer = ScriptEvent::Pointer::Move;
+    } else if (p == "up") {
+        out.pointer = ScriptEvent::Pointer::Up;
+    } else {
+        return "\"pointer\" must be \"down\", \"move\" or \"up\"";
+    }
+    if (e.contains("cell") == e.contains("screen")) {
+        return "a pointer event needs exactly one of \"cell\" or \"screen\"";
+    }
+    if (e.contains("cell")) {
+        if (!IsIntPair(e["cell"])) return "\"cell\" must be an array of two integers";
+        out.cell = Engine::Cell(e["cell"][0].get<int>(), e["cell"][1].get<int>());
+    } else {
+        if (!IsNumberPair(e["screen"])) return "\"screen\" must be an array of two numbers";
+        out.screen = Engine::Vec2(e["screen"][0].get<float>(), e["screen"][1].get<float>());
+    }
+    return "";
+}
+
+}  // namespace
+
+std::optional<Script> ParseScript(const std::string& text, const std::string& label,
+                                  std::string* error) {
+    auto fail = [&](const std::string& problem) -> std::optional<Script> {
+        if (error) *error = label + ": " + problem;
+        return std::nullopt;
+    };
+    const json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) return fail("not valid JSON");
+    if (!doc.is_object()) return fail("a script must be a JSON object");
+    Script script;
+    for (const auto& [key, value] : doc.items()) {
+        if (key != "dt" && key != "frames" && key != "seed" && key != "events") {
+            return fail("unknown member \"" + key + "\"");
+        }
+    }
+    if (doc.contains("dt")) {
+        if (!doc["dt"].is_number() || !(doc["dt"].get<double>() > 0.0) ||
+            doc["dt"].get<double>() > 10.0) {
+            return fail("\"dt\" must be a number of seconds above 0 and at most 10");
+        }
+        script.dt = doc["dt"].get<float>();
+    }
+    if (doc.contains("frames")) {
+        if (!doc["frames"].is_number_integer() || doc["frames"].get<int64_t>() < 0 ||
+            doc["frames"].get<int64_t>() > 100000000) {
+            return fail("\"frames\" must be a whole number of frames, 0 or more");
+        }
+        script.frames = doc["frames"].get<int>();
+    }
+    if (doc.contains("seed")) {
+        if (!doc["seed"].is_number_unsigned()) return fail("\"seed\" must be a non-negative integer");
+        script.seed = doc["seed"].get<uint64_t>();
+    }
+    if (doc.contains("events")) {
+        if (!doc["events"].is_array()) return fail("\"events\" must be an array");
+        for (size_t i = 0; i < doc["events"].size(); ++i) {
+            ScriptEvent event;
+            const std::string problem = ReadEvent(doc["events"][i], event);
+            if (!problem.empty()) return fail("events[" + std::to_string(i) + "]: " + problem);
+            script.events.push_back(event);
+        }
+    }
+    std::stable_sort(script.events.begin(), script.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    return script;
+}
+
+}  // namespace TangleHop

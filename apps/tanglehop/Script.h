@@ -1,0 +1,43 @@
+// Scripts for the headless runner: a time step, a frame count, a seed and input events.
+//   {"dt": 0.0166667, "frames": 300, "seed": 1, "events": [
+//      {"frame": 1, "pointer": "down", "cell": [2, 3]},
+//      {"frame": 5, "pointer": "move", "screen": [270, 480]},
+//      {"frame": 9, "key": "RightArrow"},
+//      {"frame": 12, "click": "WinPanelNextButton"}]}
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Input.h"
+#include "engine/core/Math.h"
+
+namespace TangleHop {
+
+struct ScriptEvent {
+    enum class Kind { Pointer, Key, Click };
+    enum class Pointer { Down, Move, Up };
+
+    int frame = 1;  // the frame in whose input the event arrives; 1 = first frame after set-up
+    Kind kind = Kind::Pointer;
+    Pointer pointer = Pointer::Down;
+    std::optional<Engine::Cell> cell;    // the screen point of this cell's centre
+    std::optional<Engine::Vec2> screen;  // pixels from the top-left corner
+    Engine::Key key = Engine::Key::None;
+    std::string click;  // object name of the button to press
+};
+
+struct Script {
+    float dt = 1.0f / 60.0f;
+    int frames = 300;
+    uint64_t seed = 1;
+    std::vector<ScriptEvent> events;  // sorted by frame, file order within a frame
+};
+
+// Parses a script's text; none with "<label>: <problem>" in `error` when it is invalid.
+std::optional<Script> ParseScript(const std::string& text, const std::string& label,
+                                  std::string* error);
+
+}  // namespace TangleHop

@@ -1,0 +1,24 @@
+// The game executable: a window by default, or the scripted headless runner.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "apps/tanglehop/AppOptions.h"
+#include "apps/tanglehop/HeadlessRunner.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    const auto options = TangleHop::ParseAppOptions(args, &error);
+    if (!options) {
+        std::cerr << "tanglehop: " << error << "\n" << TangleHop::AppUsage();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << TangleHop::AppUsage();
+        return 0;
+    }
+    if (options->headless) return TangleHop::RunHeadless(*options, std::cerr);
+    std::cerr << "tanglehop: the windowed game is not built into this binary; use --headless\n";
+    return 1;
+}

@@ -1,0 +1,15 @@
+// The observable state of the board as JSON, for the headless runner's trace and the tools.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace Brisklane {
+
+class TangleHopGame;
+
+struct BoardTrace {
+    // Adds the board's fields to `frame`.
+    static void Describe(const TangleHopGame& board, nlohmann::json& frame);
+};
+
+}  // namespace Brisklane

@@ -1,0 +1,6 @@
+// Registers the game's component types for scene files.
+#pragma once
+
+namespace Brisklane {
+void RegisterGameComponents();
+}

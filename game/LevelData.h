@@ -1,0 +1,50 @@
+// Level records and their JSON file form.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace Brisklane {
+
+using Engine::Cell;
+
+struct GridPos {
+    int32_t x = 0;  // column, 0 = leftmost
+    int32_t y = 0;  // row, 0 = top
+
+    GridPos() = default;
+    GridPos(int32_t col, int32_t row) : x(col), y(row) {}
+    Cell ToCell() const { return {x, y}; }
+    static GridPos FromCell(Cell cell) { return {cell.x, cell.y}; }
+    bool operator==(const GridPos&) const = default;
+};
+
+struct LevelHole {
+    std::string colorKey;  // empty when the file gives none
+    GridPos position;
+};
+
+struct LevelSnake {
+    std::string colorKey;
+    bool canMoveByTail = true;
+    std::vector<GridPos> segments;  // element 0 is the head, the last is the tail end
+};
+
+struct LevelData {
+    int32_t cols = 7;
+    int32_t rows = 10;
+    float timeLimit = 120.0f;
+    std::vector<LevelHole> holes;
+    std::vector<LevelSnake> snakes;
+    std::vector<GridPos> obstacles;
+};
+
+// Reads one level file. A member that is missing keeps its default; text that is not valid
+// JSON, or a member of the wrong JSON type, yields no record and the reason in `error`.
+std::optional<LevelData> ParseLevel(const std::string& text, std::string* error);
+
+}  // namespace Brisklane

@@ -1,0 +1,147 @@
+// The board component: plays exactly one level, from set-up through its per-frame loop to a
+// win or a loss. Its method groups live in separate files: set-up, coordinates and the frame
+// loop (TangleHopGame.cpp), the puzzle rules (TangleHopGameRules.cpp).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "game/LevelData.h"
+#include "game/TangleSnake.h"
+
+namespace Brisklane {
+
+using Engine::Cell;
+using Engine::GameObject;
+using Engine::Transform;
+using Engine::Vec3;
+
+class LoseWinPanelManager;
+
+// Per-colour record of a hole: its bounce and completion timers.
+struct HoleVisual {
+    Cell cell{0, 0};
+    float bounceTimer = -1.0f;  // seconds into the current bounce; negative when none runs
+    bool completing = false;
+    float completeTimer = 0.0f;
+};
+
+class TangleHopGame : public Engine::Component {
+public:
+    static constexpr float CELL_SIZE = 0.3375f;
+    static constexpr float HOLE_ANIM_INTERVAL = 0.1f;
+
+    void Start() override;
+    void Update() override;
+    void OnEvent(const Engine::InputEvent& event) override;
+
+    // Coordinates.
+    void CalculateGridOrigin();
+    // The centre of cell (0, 0) for a board of this size, centred on the world origin.
+    static Vec3 GridOriginFor(int cols, int rows);
+    Vec3 GridToWorld(int col, int row) const;
+    // The point where the main camera's ray through the screen point meets the board plane.
+    Vec3 ScreenToWorld(Vec3 screen) const;
+    // The nearest cell to that point (exact halves to even); may lie outside the board.
+    Cell ScreenToGrid(Vec3 screen) const;
+    static int64_t Pack(int x, int y) { return static_cast<int64_t>(x) * 10000 + y; }
+
+    // Scene search that also finds inactive objects.
+    static GameObject* FindInChildren(GameObject* parent, const std::string& name);
+    GameObject* FindInactiveByName(const std::string& name) const;
+    static Transform* FindDeep(Transform* parent, const std::string& name);
+
+    // Puzzle rules.
+    void HandleInput();
+    void TryStartDrag(Cell cell);
+    void UpdateDragMovement();
+    bool AttemptMove(TangleSnake* snake, Cell target, const std::string& end);
+    bool IsCellOccupied(int c, int r, const TangleSnake* forSnake, const std::string& end) const;
+    bool IsCellBlocked(int c, int r, const TangleSnake* forSnake, int dragSegIdx) const;
+    static int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+    void CheckHoleEntrance(TangleSnake* snake, Cell pos, const std::string& fromEnd);
+    void UpdateHoleAnimation();
+    void CheckHoleCompletion();
+    void CheckWinCondition();
+    bool IsWall(int c, int r) const;
+
+    // Booster hooks of the input step.
+    void BreakWallAtCell(Cell cell);
+    void PickAutoSolveSnake(Cell cell);
+    // Board effect of a forward step.
+    void FlashTile(Cell cell);
+
+    // Read access for the trace and tools.
+    int cols() const { return cols_; }
+    int rows() const { return rows_; }
+    bool isPlaying() const { return !gameOver && !levelComplete; }
+    const std::vector<Engine::Handle<TangleSnake>>& allSnakes() const { return snakes; }
+    const std::vector<GridPos>& obstacles() const { return levelObstacles; }
+    Vec3 origin() const { return gridOrigin; }
+
+private:
+    friend struct BoardTrace;
+
+    void SpawnSnakes();
+    void SpawnHoles();
+    void HandleLevelNavigation();
+    void ReloadActiveScene();
+    void UpdateSnakeVisuals();
+    TangleSnake* LiveSnake(size_t index) const { return snakes[index].Get(); }
+    Engine::Routine ShowWinDelayed(int wonLevelNumber);
+    // Interface glue: the pointer over an interface element, and writing a label's text.
+    bool IsPointerOverInterface() const;
+    static bool SetLabelText(GameObject* object, const std::string& text);
+
+    // Level.
+    int cols_ = 0;
+    int rows_ = 0;
+    float levelTime = 0.0f;
+    const std::vector<LevelHole>* levelHoles = nullptr;
+    const std::vector<LevelSnake>* levelSnakes = nullptr;
+    std::vector<GridPos> levelObstacles;
+    Vec3 gridOrigin{0.0f};
+    std::vector<Engine::Handle<TangleSnake>> snakes;
+    Engine::Handle<LoseWinPanelManager> panelManager;
+    bool _cheatsUnlocked = false;
+    bool _keyRightArrow = false;
+    bool _keyLeftArrow = false;
+    bool _keyU = false;
+
+    // Play state.
+    float timeLeft = 0.0f;
+    bool gameOver = false;
+    bool levelComplete = false;
+    float holeAnimTimer = 0.0f;
+    std::set<std::string> completedHoleColors;
+    std::map<std::string, HoleVisual> holeVisuals;
+
+    // Drag.
+    int moveCooldown = 0;
+    Engine::Handle<TangleSnake> draggingSnake;
+    std::string draggingEnd;
+    std::optional<Cell> targetDragCell;
+
+    // Boosters (their buttons and effects arrive with the booster rules).
+    bool _timeFrozen = false;
+    float _freezeTimeLeft = 0.0f;
+    bool _breakingWall = false;
+    bool _pickingAutoSolve = false;
+    bool _boosterClickedThisFrame = false;
+    int _freezeUses = 0;
+    int _breakWallUses = 0;
+    int _autoSolveUses = 0;
+
+    // Timer display.
+    Engine::Handle<GameObject> _frozenImage;
+};
+
+}  // namespace Brisklane

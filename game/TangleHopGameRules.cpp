@@ -1,0 +1,256 @@
+// Puzzle rules of the board: drag input and movement, hole entry, segment drops, hole
+// completion and the win.
+#include <cstdlib>
+
+#include "engine/core/Input.h"
+#include "engine/core/World.h"
+#include "game/LevelManager.h"
+#include "game/LoseWinPanelManager.h"
+#include "game/SoundManager.h"
+#include "game/TangleHopGame.h"
+
+namespace Brisklane {
+namespace {
+
+const std::string HEAD = "head";
+const std::string TAIL = "tail";
+
+Vec3 PointerScreenPoint(const Engine::Input& input) {
+    const Engine::Vec2 p = input.pointerPosition();
+    return {p.x, p.y, 0.0f};
+}
+
+}  // namespace
+
+void TangleHopGame::HandleInput() {
+    if (_boosterClickedThisFrame) return;
+    const Engine::Input& input = world().input;
+    const Vec3 pointer = PointerScreenPoint(input);
+    if (input.pointerDown()) {
+        if (IsPointerOverInterface()) return;
+        const Cell cell = ScreenToGrid(pointer);
+        if (_breakingWall) {
+            BreakWallAtCell(cell);
+            return;
+        }
+        if (_pickingAutoSolve) {
+            PickAutoSolveSnake(cell);
+            return;
+        }
+        TryStartDrag(cell);
+    }
+    TangleSnake* held = draggingSnake.Get();
+    if (input.pointerHeld() && held) {
+        targetDragCell = ScreenToGrid(pointer);
+        held->dragWorldPos = ScreenToWorld(pointer);
+        held->dragFromHead = draggingEnd == HEAD;
+        const int e = draggingEnd == HEAD ? 0 : static_cast<int>(held->segments.size()) - 1;
+        if (e >= 0) {
+            const Cell end = held->segments[static_cast<size_t>(e)];
+            held->dragBlockRight = IsCellBlocked(end.x + 1, end.y, held, e);
+            held->dragBlockLeft = IsCellBlocked(end.x - 1, end.y, held, e);
+            held->dragBlockUp = IsCellBlocked(end.x, end.y - 1, held, e);
+            held->dragBlockDown = IsCellBlocked(end.x, end.y + 1, held, e);
+        }
+    }
+    if (input.pointerUp()) {
+        if (held) held->isDragging = false;
+        draggingSnake = nullptr;
+        draggingEnd.clear();
+        targetDragCell.reset();
+    }
+}
+
+void TangleHopGame::TryStartDrag(Cell cell) {
+    for (size_t i = 0; i < snakes.size(); ++i) {
+        TangleSnake* snake = LiveSnake(i);
+        if (!snake || snake->inHole || snake->enteringHole || snake->autoSolving ||
+            snake->segments.empty()) {
+            continue;
+        }
+        bool head = false;
+        if (cell == snake->segments.front()) {
+            head = true;
+        } else if (!(cell == snake->segments.back() && snake->canMoveByTail)) {
+            continue;
+        }
+        draggingSnake = snake;
+        snake->isDragging = true;
+        snake->dragFromHead = head;
+        snake->dragWorldPos = ScreenToWorld(PointerScreenPoint(world().input));
+        draggingEnd = head ? HEAD : TAIL;
+        moveCooldown = 0;
+        targetDragCell = cell;
+        return;
+    }
+}
+
+void TangleHopGame::UpdateDragMovement() {
+    if (moveCooldown > 0) {
+        moveCooldown--;
+        return;
+    }
+    TangleSnake* snake = draggingSnake.Get();
+    if (!snake || !targetDragCell) return;
+    if (snake->enteringHole || snake->inHole) {
+        draggingSnake = nullptr;
+        return;
+    }
+    if (snake->segments.empty()) return;
+    const Cell a = draggingEnd == HEAD ? snake->segments.front() : snake->segments.back();
+    const Cell t = *targetDragCell;
+    if (t == a) return;
+    const int dx = t.x - a.x;
+    const int dy = t.y - a.y;
+    const Cell horizontal(a.x + Sign(dx), a.y);
+    const Cell vertical(a.x, a.y + Sign(dy));
+    bool moved = false;
+    if (std::abs(dx) < std::abs(dy)) {
+        moved = AttemptMove(snake, vertical, draggingEnd);
+        if (!moved && dx != 0) moved = AttemptMove(snake, horizontal, draggingEnd);
+    } else {
+        moved = AttemptMove(snake, horizontal, draggingEnd);
+        if (!moved && dy != 0) moved = AttemptMove(snake, vertical, draggingEnd);
+    }
+    if (moved) moveCooldown = 0;
+}
+
+bool TangleHopGame::AttemptMove(TangleSnake* snake, Cell target, const std::string& end) {
+    if (snake->enteringHole || snake->inHole) return false;
+    auto& segs = snake->segments;
+    const bool head = end == HEAD;
+    const bool stepBack = segs.size() >= 2 && target == (head ? segs[1] : segs[segs.size() - 2]);
+    if (stepBack) {
+        const auto& history = head ? snake->tailHistory : snake->headHistory;
+        if (!history.empty() &&
+            IsCellOccupied(history.back().x, history.back().y, snake, head ? TAIL : HEAD)) {
+            return false;
+        }
+        if (!(head ? snake->PushHeadBackward() : snake->PushTailForward())) return false;
+        SoundManager::PlayIfPresent(&SoundManager::PlaySnakeMove);
+        return true;
+    }
+    if (IsCellOccupied(target.x, target.y, snake, end)) return false;
+    if (head) {
+        snake->PullHeadForward(target);
+    } else {
+        snake->PullTailBackward(target);
+    }
+    SoundManager::PlayIfPresent(&SoundManager::PlaySnakeMove);
+    CheckHoleEntrance(snake, target, end);
+    FlashTile(target);
+    return true;
+}
+
+bool TangleHopGame::IsWall(int c, int r) const {
+    for (const GridPos& wall : levelObstacles) {
+        if (wall.x == c && wall.y == r) return true;
+    }
+    return false;
+}
+
+bool TangleHopGame::IsCellOccupied(int c, int r, const TangleSnake* forSnake,
+                                   const std::string& end) const {
+    if (c < 0 || r < 0 || c >= cols_ || r >= rows_) return true;
+    if (IsWall(c, r)) return true;
+    for (size_t s = 0; s < snakes.size(); ++s) {
+        const TangleSnake* snake = LiveSnake(s);
+        if (!snake || snake->inHole) continue;
+        const auto& segs = snake->segments;
+        for (size_t i = 0; i < segs.size(); ++i) {
+            if (segs[i].x != c || segs[i].y != r) continue;
+            if (snake == forSnake && end == HEAD && i == segs.size() - 1) continue;
+            if (snake == forSnake && end == TAIL && i == 0) continue;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TangleHopGame::IsCellBlocked(int c, int r, const TangleSnake* forSnake,
+                                  int dragSegIdx) const {
+    if (c < 0 || r < 0 || c >= cols_ || r >= rows_) return true;
+    if (IsWall(c, r)) return true;
+    for (size_t s = 0; s < snakes.size(); ++s) {
+        const TangleSnake* snake = LiveSnake(s);
+        if (!snake || snake->inHole) continue;
+        const auto& segs = snake->segments;
+        for (size_t i = 0; i < segs.size(); ++i) {
+            if (segs[i].x != c || segs[i].y != r) continue;
+            if (snake == forSnake && static_cast<int>(i) == dragSegIdx) continue;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TangleHopGame::CheckHoleEntrance(TangleSnake* snake, Cell pos, const std::string& fromEnd) {
+    for (const LevelHole& hole : *levelHoles) {
+        if (hole.position.ToCell() != pos || hole.colorKey != snake->colorKey) continue;
+        snake->enteringHoleFrom = fromEnd;
+        snake->enteringHole = true;
+        snake->SetHoleTarget(GridToWorld(pos.x, pos.y));
+        draggingSnake = nullptr;
+        SoundManager::PlayIfPresent(&SoundManager::PlaySnakeFlyToHole);
+        return;
+    }
+}
+
+void TangleHopGame::UpdateHoleAnimation() {
+    holeAnimTimer += world().time.deltaTime;
+    if (holeAnimTimer < HOLE_ANIM_INTERVAL) return;
+    holeAnimTimer -= HOLE_ANIM_INTERVAL;
+    for (size_t i = 0; i < snakes.size(); ++i) {
+        TangleSnake* snake = LiveSnake(i);
+        if (!snake || !snake->enteringHole || snake->inHole || snake->segments.empty()) continue;
+        snake->RemoveSegmentForHole();
+        SoundManager::PlayIfPresent(&SoundManager::PlaySegmentSucked);
+        auto it = holeVisuals.find(snake->colorKey);
+        if (it != holeVisuals.end()) it->second.bounceTimer = 0.0f;
+    }
+}
+
+void TangleHopGame::CheckHoleCompletion() {
+    for (auto& [key, visual] : holeVisuals) {
+        if (completedHoleColors.contains(key)) continue;
+        bool any = false;
+        bool allIn = true;
+        for (size_t i = 0; i < snakes.size(); ++i) {
+            const TangleSnake* snake = LiveSnake(i);
+            if (!snake || snake->colorKey != key) continue;
+            any = true;
+            if (!snake->inHole) allIn = false;
+        }
+        if (!any || !allIn) continue;
+        completedHoleColors.insert(key);
+        visual.completeTimer = 0.0f;
+        visual.completing = true;
+    }
+}
+
+void TangleHopGame::CheckWinCondition() {
+    for (size_t i = 0; i < snakes.size(); ++i) {
+        const TangleSnake* snake = LiveSnake(i);
+        if (snake && !snake->inHole) return;
+    }
+    levelComplete = true;
+    const int wonLevelNumber = LevelManager::CurrentLevelIndex() + 1;
+    LevelManager::AdvanceLevel();
+    SoundManager::PlayIfPresent(&SoundManager::PlayGameWin);
+    StartRoutine(ShowWinDelayed(wonLevelNumber));
+}
+
+Engine::Routine TangleHopGame::ShowWinDelayed(int wonLevelNumber) {
+    co_await Engine::WaitSeconds{0.3f};
+    if (LoseWinPanelManager* panel = panelManager.Get()) panel->ShowWin();
+    GameObject* cleared = world().Find("LevelClearedPanel");
+    if (!cleared) co_return;
+    Transform* root = &cleared->transform;
+    Transform* label = root->Find("MainPanel/Header/CurrentLevelText");
+    if (!label) label = root->Find("Header/MainPanel/CurrentLevelText");
+    if (!label) label = FindDeep(root, "CurrentLevelText");
+    if (!label) co_return;
+    SetLabelText(&label->gameObject(), "LEVEL " + std::to_string(wonLevelNumber));
+}
+
+}  // namespace Brisklane
