@@ -1,0 +1,34 @@
+#include "engine/ui/RectTransform.h"
+
+#include "engine/core/SceneLoader.h"
+
+namespace Engine {
+
+void RectTransform::FillParent() {
+    anchorMin = Vec2(0.0f);
+    anchorMax = Vec2(1.0f);
+    anchoredPosition = Vec2(0.0f);
+    sizeDelta = Vec2(0.0f);
+}
+
+UiRect RectTransform::RectIn(const UiRect& parent) const {
+    const Vec2 parentSize = parent.size();
+    const Vec2 anchorLow = parent.min + anchorMin * parentSize;
+    const Vec2 anchorHigh = parent.min + anchorMax * parentSize;
+    const Vec2 size = (anchorHigh - anchorLow) + sizeDelta;
+    const Vec2 pivotPoint = anchorLow + (anchorHigh - anchorLow) * pivot + anchoredPosition;
+    UiRect rect;
+    rect.min = pivotPoint - size * pivot;
+    rect.max = rect.min + size;
+    return rect;
+}
+
+void RectTransform::Deserialize(FieldReader& reader) {
+    reader.Read("anchorMin", anchorMin);
+    reader.Read("anchorMax", anchorMax);
+    reader.Read("pivot", pivot);
+    reader.Read("anchoredPosition", anchoredPosition);
+    reader.Read("sizeDelta", sizeDelta);
+}
+
+}  // namespace Engine

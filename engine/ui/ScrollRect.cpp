@@ -1,0 +1,12 @@
+#include "engine/ui/ScrollRect.h"
+
+#include "engine/core/SceneLoader.h"
+
+namespace Engine {
+
+void ScrollRect::Deserialize(FieldReader& reader) {
+    reader.ReadComponent("content", content);
+    reader.Read("verticalNormalizedPosition", verticalNormalizedPosition);
+}
+
+}  // namespace Engine

@@ -1,0 +1,133 @@
+#include "engine/ui/UiLayout.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/ScrollRect.h"
+
+namespace Engine {
+namespace {
+
+// canvas point = offset + scale * local point
+struct Mapping {
+    Vec2 scale{1.0f};
+    Vec2 offset{0.0f};
+    Vec2 Apply(Vec2 p) const { return offset + scale * p; }
+    UiRect Apply(const UiRect& r) const {
+        const Vec2 a = Apply(r.min);
+        const Vec2 b = Apply(r.max);
+        return {glm::min(a, b), glm::max(a, b)};
+    }
+};
+
+UiRect Intersect(const UiRect& a, const UiRect& b) {
+    UiRect r{glm::max(a.min, b.min), glm::min(a.max, b.max)};
+    r.max = glm::max(r.max, r.min);
+    return r;
+}
+
+// The content's rectangle inside a scroll view: top edge at the view's top when scrolled to the
+// top, bottom edge at the view's bottom when scrolled to the bottom.
+UiRect ScrolledContentRect(const ScrollRect& scroll, const RectTransform& content,
+                           const UiRect& view) {
+    UiRect rect = content.RectIn(view);
+    float height = rect.size().y;
+    if (const Text* label = content.gameObject().GetComponent<Text>()) {
+        height = std::max(height, PreferredTextHeight(*label, rect.size().x));
+    }
+    const float overflow = std::max(0.0f, height - view.size().y);
+    const float v = glm::clamp(scroll.verticalNormalizedPosition, 0.0f, 1.0f);
+    rect.max.y = view.max.y + overflow * (1.0f - v);
+    rect.min.y = rect.max.y - height;
+    return rect;
+}
+
+struct Walker {
+    CanvasLayout& out;
+
+    void Walk(GameObject& object, const UiRect& parentRect, const Mapping& parentMap,
+              const ScrollRect* parentScroll, const UiRect* clip) {
+        if (!object.activeSelf()) return;
+        const RectTransform* rt = object.GetComponent<RectTransform>();
+        UiRect local = parentRect;
+        if (rt && parentScroll && parentScroll->content.Get() == rt) {
+            local = ScrolledContentRect(*parentScroll, *rt, parentRect);
+        } else if (rt) {
+            local = rt->RectIn(parentRect);
+        }
+        const Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);
+        const Vec2 pivotPoint = local.min + local.size() * pivot;
+        Mapping map;
+        map.scale = parentMap.scale * Vec2(object.transform.localScale);
+        map.offset = parentMap.Apply(pivotPoint) - map.scale * pivotPoint;
+        const UiRect rect = map.Apply(local);
+
+        for (const auto& component : object.components()) {
+            auto* graphic = dynamic_cast<Graphic*>(component.get());
+            if (!graphic || !graphic->enabled()) continue;
+            UiElement& e = out.elements.emplace_back();
+            e.graphic = graphic;
+            e.rect = rect;
+            e.clipped = clip != nullptr;
+            if (clip) e.clip = *clip;
+            e.fontScale = std::abs(map.scale.y);
+        }
+        const ScrollRect* scroll = object.GetComponent<ScrollRect>();
+        UiRect childClip;
+        const UiRect* nextClip = clip;
+        if (scroll && scroll->enabled()) {
+            childClip = clip ? Intersect(*clip, rect) : rect;
+            nextClip = &childClip;
+        }
+        for (GameObject* child : object.children()) {
+            Walk(*child, local, map, scroll && scroll->enabled() ? scroll : nullptr, nextClip);
+        }
+    }
+};
+
+}  // namespace
+
+void LayoutCanvas(Canvas& canvas, CanvasLayout& out) {
+    out.canvas = &canvas;
+    out.scaleFactor = canvas.scaleFactor();
+    out.rect = canvas.rect();
+    out.elements.clear();
+    Walker walker{out};
+    GameObject& root = canvas.gameObject();
+    if (!root.activeInHierarchy()) return;
+    // The canvas object itself may carry a graphic; its scale is not applied (the canvas is
+    // the screen, or is placed in the world by its own transform).
+    const Mapping identity;
+    for (const auto& component : root.components()) {
+        auto* graphic = dynamic_cast<Graphic*>(component.get());
+        if (graphic && graphic->enabled())
+            out.elements.push_back({graphic, out.rect, {}, false, 1.0f});
+    }
+    for (GameObject* child : root.children())
+        walker.Walk(*child, out.rect, identity, nullptr, nullptr);
+}
+
+void UiLayout::Build(const World& world) {
+    found_.clear();
+    for (Component* c : world.AllComponents()) {
+        auto* canvas = dynamic_cast<Canvas*>(c);
+        if (!canvas || !canvas->isActiveAndEnabled() || canvas->gameObject().destroyPending())
+            continue;
+        if (FindCanvasAbove(canvas->gameObject()) != canvas)
+            continue;  // nested: part of its parent
+        found_.push_back(canvas);
+    }
+    std::stable_sort(found_.begin(), found_.end(), [](const Canvas* a, const Canvas* b) {
+        const bool aOverlay = a->renderMode == RenderMode::ScreenSpaceOverlay;
+        const bool bOverlay = b->renderMode == RenderMode::ScreenSpaceOverlay;
+        if (aOverlay != bOverlay) return bOverlay;
+        return aOverlay && a->sortingOrder < b->sortingOrder;
+    });
+    if (canvases_.size() < found_.size()) canvases_.resize(found_.size());
+    for (size_t i = 0; i < found_.size(); ++i)
+        LayoutCanvas(*found_[i], canvases_[i]);
+    count_ = found_.size();
+}
+
+}  // namespace Engine
