@@ -4,6 +4,7 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/World.h"
+#include "game/BoardRules.h"
 #include "game/LevelManager.h"
 #include "game/LoseWinPanelManager.h"
 #include "game/SoundManager.h"
@@ -143,24 +144,16 @@ bool TangleHopGame::AttemptMove(TangleSnake* snake, Cell target, const std::stri
 }
 
 bool TangleHopGame::IsWall(int c, int r) const {
-    for (const GridPos& wall : levelObstacles) {
-        if (wall.x == c && wall.y == r) return true;
-    }
-    return false;
+    return BoardRules::IsWallCell(levelObstacles, c, r);
 }
 
 bool TangleHopGame::IsCellOccupied(int c, int r, const TangleSnake* forSnake,
                                    const std::string& end) const {
-    if (c < 0 || r < 0 || c >= cols_ || r >= rows_) return true;
-    if (IsWall(c, r)) return true;
+    if (BoardRules::IsOutside(c, r, cols_, rows_) || IsWall(c, r)) return true;
     for (size_t s = 0; s < snakes.size(); ++s) {
         const TangleSnake* snake = LiveSnake(s);
         if (!snake || snake->inHole) continue;
-        const auto& segs = snake->segments;
-        for (size_t i = 0; i < segs.size(); ++i) {
-            if (segs[i].x != c || segs[i].y != r) continue;
-            if (snake == forSnake && end == HEAD && i == segs.size() - 1) continue;
-            if (snake == forSnake && end == TAIL && i == 0) continue;
+        if (BoardRules::BodyBlocksStep(snake->segments, c, r, snake == forSnake, end == HEAD)) {
             return true;
         }
     }
@@ -169,8 +162,7 @@ bool TangleHopGame::IsCellOccupied(int c, int r, const TangleSnake* forSnake,
 
 bool TangleHopGame::IsCellBlocked(int c, int r, const TangleSnake* forSnake,
                                   int dragSegIdx) const {
-    if (c < 0 || r < 0 || c >= cols_ || r >= rows_) return true;
-    if (IsWall(c, r)) return true;
+    if (BoardRules::IsOutside(c, r, cols_, rows_) || IsWall(c, r)) return true;
     for (size_t s = 0; s < snakes.size(); ++s) {
         const TangleSnake* snake = LiveSnake(s);
         if (!snake || snake->inHole) continue;

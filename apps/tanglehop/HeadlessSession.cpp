@@ -1,0 +1,142 @@
+#include "apps/tanglehop/HeadlessSession.h"
+
+#include <mutex>
+
+#include "apps/tanglehop/GameSetup.h"
+#include "engine/core/Camera.h"
+#include "engine/core/LoadSceneOnStart.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "game/BoardTrace.h"
+#include "game/LevelManager.h"
+#include "game/SoundManager.h"
+#include "game/TangleHopGame.h"
+
+namespace TangleHop {
+namespace {
+
+// Collects log lines between two trace frames. Lines may come from any thread.
+class LogCollector {
+public:
+    LogCollector() {
+        id_ = Engine::Log::AddListener([this](Engine::LogLevel level, std::string_view line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back({{"level", Engine::LogLevelName(level)}, {"text", std::string(line)}});
+        });
+    }
+    ~LogCollector() { Engine::Log::RemoveListener(id_); }
+
+    nlohmann::json Take() {
+        std::lock_guard lock(mutex_);
+        nlohmann::json taken = std::move(lines_);
+        lines_ = nlohmann::json::array();
+        return taken;
+    }
+
+private:
+    std::mutex mutex_;
+    nlohmann::json lines_ = nlohmann::json::array();
+    int id_ = 0;
+};
+
+// The screen point (pixels from the bottom-left) of a cell's centre on the current level.
+Engine::Vec2 CellToScreen(Engine::Cell cell) {
+    using Brisklane::TangleHopGame;
+    const Engine::Camera* camera = Engine::Camera::main();
+    const Brisklane::LevelData* level = Brisklane::LevelManager::GetCurrentLevel();
+    if (!camera || !level) {
+        Engine::Log::Warning("Script: no main camera or no level to place a cell on");
+        return {0.0f, 0.0f};
+    }
+    const Engine::Vec3 origin = TangleHopGame::GridOriginFor(level->cols, level->rows);
+    const Engine::Vec3 point(origin.x + static_cast<float>(cell.x) * TangleHopGame::CELL_SIZE,
+                             0.045f,
+                             origin.z - static_cast<float>(cell.y) * TangleHopGame::CELL_SIZE);
+    const Engine::Vec3 screen = camera->WorldToScreenPoint(point);
+    return {screen.x, screen.y};
+}
+
+void ApplyEvent(Engine::World& world, const ScriptEvent& event) {
+    Engine::Input& input = world.input;
+    switch (event.kind) {
+        case ScriptEvent::Kind::Key: input.KeyDown(event.key); return;
+        case ScriptEvent::Kind::Click:
+            Engine::Log::Warning("Script: no button named " + event.click + " to click");
+            return;
+        case ScriptEvent::Kind::Pointer: break;
+    }
+    const Engine::Vec2 p =
+        event.cell ? CellToScreen(*event.cell)
+                   : Engine::Vec2(event.screen->x,
+                                  static_cast<float>(world.screen.height) - event.screen->y);
+    switch (event.pointer) {
+        case ScriptEvent::Pointer::Down: input.PointerDown(p); break;
+        case ScriptEvent::Pointer::Move: input.PointerMove(p); break;
+        case ScriptEvent::Pointer::Up: input.PointerUp(p); break;
+    }
+}
+
+}  // namespace
+
+struct HeadlessSession::State {
+    LogCollector log;
+    Engine::World world;
+    float dt = 1.0f / 60.0f;
+    int frame = 0;
+    bool sceneLoaded = false;
+};
+
+HeadlessSession::HeadlessSession() = default;
+HeadlessSession::~HeadlessSession() = default;
+
+Engine::World& HeadlessSession::world() { return state_->world; }
+
+bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
+    RegisterAllComponents();
+    state_ = std::make_unique<State>();
+    Engine::World& world = state_->world;
+    state_->dt = config.dt;
+    world.screen = {config.screenWidth, config.screenHeight};
+    world.random.Seed(config.seed);
+    ConfigureWorld(world, config.dataDir, config.prefsFile);
+    Brisklane::LevelManager::ForceReload();
+    Brisklane::SoundManager::TakePlayedOperations();
+    if (!world.LoadSceneNow(config.firstScene)) {
+        errors << "the first scene '" << config.firstScene << "' could not be loaded\n";
+        return false;
+    }
+    // A start-up scene runs until it has handed over, so that frame 1 is the first frame of
+    // the scene it leads into.
+    constexpr int MAX_SETUP_FRAMES = 600;
+    if (world.FindObjectOfType<Engine::LoadSceneOnStart>()) {
+        const std::string first = world.activeSceneName();
+        for (int i = 0; i < MAX_SETUP_FRAMES && world.activeSceneName() == first; ++i) {
+            world.input.BeginFrame();
+            world.Step(config.dt);
+        }
+    }
+    state_->sceneLoaded = true;
+    return true;
+}
+
+nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
+    Engine::World& world = state_->world;
+    world.input.BeginFrame();
+    for (const ScriptEvent& event : events) ApplyEvent(world, event);
+    world.Step(state_->dt);
+    state_->frame++;
+
+    nlohmann::json line;
+    line["frame"] = state_->frame;
+    line["levelIndex"] = Brisklane::LevelManager::CurrentLevelIndex();
+    if (state_->sceneLoaded || world.sceneLoadedThisFrame()) line["scene"] = world.activeSceneName();
+    state_->sceneLoaded = false;
+    if (const auto* board = world.FindObjectOfType<Brisklane::TangleHopGame>()) {
+        Brisklane::BoardTrace::Describe(*board, line);
+    }
+    line["sounds"] = Brisklane::SoundManager::TakePlayedOperations();
+    line["log"] = state_->log.Take();
+    return line;
+}
+
+}  // namespace TangleHop

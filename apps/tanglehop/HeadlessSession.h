@@ -1,0 +1,63 @@
+// One headless game session: a World on a fixed time step, fed script events frame by frame,
+// describing every frame as one JSON trace line. Used by the headless runner and the tools.
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "apps/tanglehop/Script.h"
+
+namespace Engine {
+class World;
+}
+
+namespace TangleHop {
+
+struct SessionConfig {
+    std::string dataDir;    // empty: the default assets folder
+    std::string prefsFile;  // empty: the user's preferences file
+    std::string firstScene = "Boot";
+    int screenWidth = 540;
+    int screenHeight = 960;
+    uint64_t seed = 1;
+    float dt = 1.0f / 60.0f;
+};
+
+class HeadlessSession {
+public:
+    HeadlessSession();
+    ~HeadlessSession();
+
+    // Loads the first scene and, when it is a start-up scene, runs it until it hands over.
+    // False (with the reason written to `errors`) when the game cannot start.
+    bool Start(const SessionConfig& config, std::ostream& errors);
+    // Runs one frame with these events (all of this frame) and returns its trace line.
+    nlohmann::json Step(const std::vector<ScriptEvent>& events);
+    // Runs a whole script, calling `onFrame` with each frame's trace line.
+    template <class OnFrame>
+    void Run(const Script& script, OnFrame onFrame);
+
+    Engine::World& world();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+template <class OnFrame>
+void HeadlessSession::Run(const Script& script, OnFrame onFrame) {
+    size_t next = 0;
+    std::vector<ScriptEvent> frameEvents;
+    for (int frame = 1; frame <= script.frames; ++frame) {
+        frameEvents.clear();
+        while (next < script.events.size() && script.events[next].frame == frame) {
+            frameEvents.push_back(script.events[next++]);
+        }
+        onFrame(Step(frameEvents));
+    }
+}
+
+}  // namespace TangleHop
