@@ -23,12 +23,15 @@ World::~World() {
     }
     routines_.clear();
     const std::vector<GameObject*> roots = roots_;
-    for (GameObject* root : roots) DestroyTree(root);
+    for (GameObject* root : roots)
+        DestroyTree(root);
     objects_.clear();
     g_current = previous_;
 }
 
-World* World::Current() { return g_current; }
+World* World::Current() {
+    return g_current;
+}
 
 GameObject* World::CreateObject(std::string name, GameObject* parent) {
     auto object = std::make_unique<GameObject>(*this, std::move(name));
@@ -106,7 +109,9 @@ void World::AwakeAndEnable(Component* c) {
     }
 }
 
-void World::LoadScene(const std::string& name) { pendingScene_ = name; }
+void World::LoadScene(const std::string& name) {
+    pendingScene_ = name;
+}
 
 bool World::LoadSceneNow(const std::string& name) {
     const std::string file = "Scenes/" + name + ".json";
@@ -130,9 +135,10 @@ void World::UnloadActiveScene() {
     for (GameObject* root : roots_) {
         if (root->sceneId_ == activeSceneId_) doomed.push_back(root);
     }
-    for (GameObject* root : doomed) root->destroyPending_ = true;
-    // Routines of the old scene die before its components do.
-    for (GameObject* root : doomed) DestroyTree(root);
+    for (GameObject* root : doomed)
+        root->destroyPending_ = true;
+    if (!doomed.empty()) anyDestroyPending_ = true;
+    // Frees the old scene now, so nothing of it can be found from the new one.
     FlushDestroyed();
 }
 
@@ -168,8 +174,7 @@ void World::DispatchEvents() {
 void World::StartPending() {
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (!c->started_ && c->awoken_ && c->isActiveAndEnabled() &&
-            !c->owner_->destroyPending_) {
+        if (!c->started_ && c->awoken_ && c->isActiveAndEnabled() && !c->owner_->destroyPending_) {
             c->started_ = true;
             c->Start();
         }
@@ -229,10 +234,13 @@ void World::DestroyTree(GameObject* object) {
         }
     }
     const std::vector<GameObject*> children = object->children_;
-    for (GameObject* child : children) DestroyTree(child);
+    for (GameObject* child : children)
+        DestroyTree(child);
 }
 
-void World::RemoveRoot(GameObject* object) { std::erase(roots_, object); }
+void World::RemoveRoot(GameObject* object) {
+    std::erase(roots_, object);
+}
 
 void World::FlushDestroyed() {
     while (anyDestroyPending_) {
@@ -244,8 +252,8 @@ void World::FlushDestroyed() {
             if (!c) continue;
             GameObject* owner = c->owner_;
             auto& list = owner->components_;
-            auto it = std::find_if(list.begin(), list.end(),
-                                   [c](const auto& p) { return p.get() == c; });
+            auto it =
+                std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
             if (it == list.end()) continue;
             StopRoutines(c);
             if (c->awoken_) {
