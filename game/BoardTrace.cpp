@@ -1,5 +1,7 @@
 #include "game/BoardTrace.h"
 
+#include "engine/core/World.h"
+#include "game/LoseWinPanelManager.h"
 #include "game/TangleHopGame.h"
 
 namespace Brisklane {
@@ -7,16 +9,34 @@ namespace {
 
 nlohmann::json Cells(const std::vector<Cell>& cells) {
     nlohmann::json out = nlohmann::json::array();
-    for (Cell c : cells) out.push_back({c.x, c.y});
+    for (Cell c : cells)
+        out.push_back({c.x, c.y});
     return out;
 }
 
 nlohmann::json Snake(const TangleSnake& s) {
-    return {{"colorKey", s.colorKey},           {"segments", Cells(s.segments)},
-            {"enteringHole", s.enteringHole},   {"inHole", s.inHole},
-            {"isDragging", s.isDragging},       {"autoSolving", s.autoSolving},
-            {"enteringHoleFrom", s.enteringHoleFrom.empty() ? nlohmann::json()
-                                                            : nlohmann::json(s.enteringHoleFrom)}};
+    return {{"colorKey", s.colorKey},
+            {"segments", Cells(s.segments)},
+            {"enteringHole", s.enteringHole},
+            {"inHole", s.inHole},
+            {"isDragging", s.isDragging},
+            {"autoSolving", s.autoSolving},
+            {"enteringHoleFrom",
+             s.enteringHoleFrom.empty() ? nlohmann::json() : nlohmann::json(s.enteringHoleFrom)}};
+}
+
+nlohmann::json ColorJson(const Engine::Color& c) {
+    return {c.x, c.y, c.z, c.w};
+}
+
+nlohmann::json Countdown(const Engine::Text* label) {
+    if (!label) return nullptr;
+    const Engine::Vec3 scale = label->gameObject().transform.localScale;
+    return {{"text", label->text}, {"color", ColorJson(label->color)}, {"scale", scale.x}};
+}
+
+nlohmann::json Shown(const Engine::GameObject* panel) {
+    return panel ? nlohmann::json(panel->activeInHierarchy()) : nlohmann::json();
 }
 
 }  // namespace
@@ -27,16 +47,24 @@ void BoardTrace::Describe(const TangleHopGame& board, nlohmann::json& frame) {
     frame["timeLeft"] = board.timeLeft;
     frame["gameOver"] = board.gameOver;
     frame["levelComplete"] = board.levelComplete;
+    frame["countdown"] = Countdown(board._countBackText.Get());
+    frame["_timeFrozen"] = board._timeFrozen;
+    const Engine::GameObject* frozen = board._frozenImage.Get();
+    frame["frozenIndicator"] = frozen ? nlohmann::json(frozen->activeSelf()) : nlohmann::json();
+    const Engine::Text* levelLabel = board.currentLevelText.Get();
+    frame["levelLabel"] = levelLabel ? nlohmann::json(levelLabel->text) : nlohmann::json();
     nlohmann::json snakes = nlohmann::json::array();
     for (const auto& handle : board.snakes) {
         if (const TangleSnake* s = handle.Get()) snakes.push_back(Snake(*s));
     }
     frame["snakes"] = std::move(snakes);
     nlohmann::json walls = nlohmann::json::array();
-    for (const GridPos& p : board.levelObstacles) walls.push_back({p.x, p.y});
+    for (const GridPos& p : board.levelObstacles)
+        walls.push_back({p.x, p.y});
     frame["levelObstacles"] = std::move(walls);
     nlohmann::json completed = nlohmann::json::array();
-    for (const auto& key : board.completedHoleColors) completed.push_back(key);
+    for (const auto& key : board.completedHoleColors)
+        completed.push_back(key);
     frame["completedHoleColors"] = std::move(completed);
     const TangleSnake* held = board.draggingSnake.Get();
     frame["drag"] = {
@@ -45,6 +73,18 @@ void BoardTrace::Describe(const TangleHopGame& board, nlohmann::json& frame) {
         {"target", board.targetDragCell
                        ? nlohmann::json({board.targetDragCell->x, board.targetDragCell->y})
                        : nlohmann::json()}};
+}
+
+void BoardTrace::DescribePanels(const LoseWinPanelManager* panels, nlohmann::json& frame) {
+    Engine::World* world = Engine::World::Current();
+    Engine::GameObject* cleared = world ? world->Find("LevelClearedPanel") : nullptr;
+    const Engine::Transform* label =
+        cleared ? TangleHopGame::FindDeep(&cleared->transform, "CurrentLevelText") : nullptr;
+    const Engine::Text* text = label ? TangleHopGame::LabelOf(&label->gameObject()) : nullptr;
+    frame["panels"] = {{"win", Shown(panels ? panels->winPanel.Get() : nullptr)},
+                       {"lose", Shown(panels ? panels->losePanel.Get() : nullptr)},
+                       {"levelCleared", cleared != nullptr}};
+    frame["levelClearedLabel"] = text ? nlohmann::json(text->text) : nlohmann::json();
 }
 
 }  // namespace Brisklane

@@ -6,10 +6,13 @@
 namespace Brisklane {
 
 class TangleHopGame;
+class LoseWinPanelManager;
 
 struct BoardTrace {
     // Adds the board's fields to `frame`.
     static void Describe(const TangleHopGame& board, nlohmann::json& frame);
+    // Adds which end-of-level panels are shown and the level-cleared label's text.
+    static void DescribePanels(const LoseWinPanelManager* panels, nlohmann::json& frame);
 };
 
 }  // namespace Brisklane

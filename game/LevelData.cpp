@@ -117,12 +117,12 @@ std::optional<LevelData> ParseLevel(const std::string& text, std::string* error)
     const bool ok =
         r.Int(doc, "cols", "", level.cols) && r.Int(doc, "rows", "", level.rows) &&
         r.Float(doc, "timeLimit", "", level.timeLimit) &&
-        r.List(doc, "holes", level.holes,
-               [&](const json& v, const std::string& w, LevelHole& h) { return r.Hole(v, w, h); }) &&
-        r.List(doc, "snakes", level.snakes,
-               [&](const json& v, const std::string& w, LevelSnake& s) {
-                   return r.Snake(v, w, s);
-               }) &&
+        r.List(
+            doc, "holes", level.holes,
+            [&](const json& v, const std::string& w, LevelHole& h) { return r.Hole(v, w, h); }) &&
+        r.List(
+            doc, "snakes", level.snakes,
+            [&](const json& v, const std::string& w, LevelSnake& s) { return r.Snake(v, w, s); }) &&
         r.List(doc, "obstacles", level.obstacles,
                [&](const json& v, const std::string& w, GridPos& c) { return r.Cell(v, w, c); });
     if (!ok) return fail(r.error);

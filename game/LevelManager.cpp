@@ -24,8 +24,10 @@ Catalogue& State() {
 }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -84,7 +86,9 @@ void LevelManager::SetCurrentLevelIndex(int index) {
     world->prefs.Save();
 }
 
-const LevelData* LevelManager::GetCurrentLevel() { return GetLevel(CurrentLevelIndex()); }
+const LevelData* LevelManager::GetCurrentLevel() {
+    return GetLevel(CurrentLevelIndex());
+}
 
 const LevelData* LevelManager::GetLevel(int index) {
     EnsureLoaded();
@@ -96,7 +100,8 @@ const LevelData* LevelManager::GetLevel(int index) {
 std::vector<const LevelData*> LevelManager::GetAllLevels() {
     EnsureLoaded();
     std::vector<const LevelData*> all;
-    for (const auto& level : State().levels) all.push_back(&level);
+    for (const auto& level : State().levels)
+        all.push_back(&level);
     return all;
 }
 
@@ -126,6 +131,8 @@ void LevelManager::GoToLevel(int index) {
     if (index >= 0 && index < LevelCount()) SetCurrentLevelIndex(index);
 }
 
-void LevelManager::ResetProgress() { SetCurrentLevelIndex(0); }
+void LevelManager::ResetProgress() {
+    SetCurrentLevelIndex(0);
+}
 
 }  // namespace Brisklane

@@ -18,6 +18,8 @@ Engine::GameObject* DirectChild(Engine::GameObject& parent, const char* name) {
 void LoseWinPanelManager::Deserialize(Engine::FieldReader& reader) {
     reader.Read("winPanel", winPanel);
     reader.Read("losePanel", losePanel);
+    reader.ReadComponent("retryButton", retryButton);
+    reader.ReadComponent("nextLevelButton", nextLevelButton);
     reader.Read("autoLoadDelay", autoLoadDelay);
     reader.Read("autoLoadNextLevel", autoLoadNextLevel);
 }
@@ -25,8 +27,25 @@ void LoseWinPanelManager::Deserialize(Engine::FieldReader& reader) {
 void LoseWinPanelManager::Start() {
     if (!winPanel) winPanel = DirectChild(gameObject(), "WinPanel");
     if (!losePanel) losePanel = DirectChild(gameObject(), "LosePanel");
+    // Searched while the panel is still shown, so only its active buttons count.
+    if (!retryButton && losePanel)
+        retryButton = losePanel->GetComponentInChildren<Engine::Button>();
     if (winPanel) winPanel->SetActive(false);
     if (losePanel) losePanel->SetActive(false);
+    // The listeners hold a weak handle: a button may outlive this component.
+    const Engine::Handle<LoseWinPanelManager> self(this);
+    BindOnly(retryButton.Get(), [self] {
+        if (LoseWinPanelManager* manager = self.Get()) manager->OnRetryClicked();
+    });
+    BindOnly(nextLevelButton.Get(), [self] {
+        if (LoseWinPanelManager* manager = self.Get()) manager->LoadNextLevel();
+    });
+}
+
+void LoseWinPanelManager::BindOnly(Engine::Button* button, std::function<void()> action) {
+    if (!button) return;
+    button->onClick.RemoveAllListenersIncludingPersistent();
+    button->onClick.AddListener(std::move(action));
 }
 
 void LoseWinPanelManager::ShowWin() {
@@ -44,8 +63,12 @@ Engine::Routine LoseWinPanelManager::AutoLoadAfterDelay() {
     LoadNextLevel();
 }
 
-void LoseWinPanelManager::LoadNextLevel() { world().LoadScene(world().activeSceneName()); }
+void LoseWinPanelManager::LoadNextLevel() {
+    world().LoadScene(world().activeSceneName());
+}
 
-void LoseWinPanelManager::OnRetryClicked() { world().LoadScene(world().activeSceneName()); }
+void LoseWinPanelManager::OnRetryClicked() {
+    world().LoadScene(world().activeSceneName());
+}
 
 }  // namespace Brisklane

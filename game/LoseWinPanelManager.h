@@ -2,9 +2,12 @@
 // delay, and the lose panel with its retry button. Moving on is always a reload of the scene.
 #pragma once
 
+#include <functional>
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
+#include "engine/ui/Button.h"
 
 namespace Brisklane {
 
@@ -12,6 +15,8 @@ class LoseWinPanelManager : public Engine::Component {
 public:
     Engine::Handle<Engine::GameObject> winPanel;
     Engine::Handle<Engine::GameObject> losePanel;
+    Engine::Handle<Engine::Button> retryButton;      // found on the lose panel when not set
+    Engine::Handle<Engine::Button> nextLevelButton;  // never searched for
     float autoLoadDelay = 3.0f;
     bool autoLoadNextLevel = true;
 
@@ -25,6 +30,8 @@ private:
     void LoadNextLevel();
     void OnRetryClicked();
     Engine::Routine AutoLoadAfterDelay();
+    // Replaces every click listener of the button (authored ones too) with `action`.
+    static void BindOnly(Engine::Button* button, std::function<void()> action);
 };
 
 }  // namespace Brisklane

@@ -20,16 +20,20 @@ void SoundManager::Awake() {
         return;
     }
     instance_ = this;
+    Engine::AudioSource* source = gameObject().GetComponent<Engine::AudioSource>();
+    if (!source) source = gameObject().AddComponent<Engine::AudioSource>();
+    source->playOnAwake = false;
+    _source = source;
 }
 
 void SoundManager::Deserialize(Engine::FieldReader& reader) {
-    reader.Read("sfxFreezeTime", sfxFreezeTime);
-    reader.Read("sfxBreakWall", sfxBreakWall);
-    reader.Read("sfxSnakeFlyToHole", sfxSnakeFlyToHole);
-    reader.Read("sfxSegmentSucked", sfxSegmentSucked);
-    reader.Read("sfxGameOver", sfxGameOver);
-    reader.Read("sfxGameWin", sfxGameWin);
-    reader.Read("sfxSnakeMove", sfxSnakeMove);
+    Engine::ReadAudioClip(reader, "sfxFreezeTime", sfxFreezeTime);
+    Engine::ReadAudioClip(reader, "sfxBreakWall", sfxBreakWall);
+    Engine::ReadAudioClip(reader, "sfxSnakeFlyToHole", sfxSnakeFlyToHole);
+    Engine::ReadAudioClip(reader, "sfxSegmentSucked", sfxSegmentSucked);
+    Engine::ReadAudioClip(reader, "sfxGameOver", sfxGameOver);
+    Engine::ReadAudioClip(reader, "sfxGameWin", sfxGameWin);
+    Engine::ReadAudioClip(reader, "sfxSnakeMove", sfxSnakeMove);
     reader.Read("masterVolume", masterVolume);
 }
 
@@ -39,17 +43,33 @@ std::vector<std::string> SoundManager::TakePlayedOperations() {
     return played;
 }
 
-void SoundManager::PlaySnakeMove() { Play("PlaySnakeMove", sfxSnakeMove); }
-void SoundManager::PlaySnakeFlyToHole() { Play("PlaySnakeFlyToHole", sfxSnakeFlyToHole); }
-void SoundManager::PlaySegmentSucked() { Play("PlaySegmentSucked", sfxSegmentSucked); }
-void SoundManager::PlayGameWin() { Play("PlayGameWin", sfxGameWin); }
-void SoundManager::PlayGameOver() { Play("PlayGameOver", sfxGameOver); }
-void SoundManager::PlayFreezeTime() { Play("PlayFreezeTime", sfxFreezeTime); }
-void SoundManager::PlayBreakWall() { Play("PlayBreakWall", sfxBreakWall); }
+void SoundManager::PlaySnakeMove() {
+    Play("PlaySnakeMove", sfxSnakeMove);
+}
+void SoundManager::PlaySnakeFlyToHole() {
+    Play("PlaySnakeFlyToHole", sfxSnakeFlyToHole);
+}
+void SoundManager::PlaySegmentSucked() {
+    Play("PlaySegmentSucked", sfxSegmentSucked);
+}
+void SoundManager::PlayGameWin() {
+    Play("PlayGameWin", sfxGameWin);
+}
+void SoundManager::PlayGameOver() {
+    Play("PlayGameOver", sfxGameOver);
+}
+void SoundManager::PlayFreezeTime() {
+    Play("PlayFreezeTime", sfxFreezeTime);
+}
+void SoundManager::PlayBreakWall() {
+    Play("PlayBreakWall", sfxBreakWall);
+}
 
-void SoundManager::Play(const char* operation, const std::string& clip) {
+void SoundManager::Play(const char* operation, const Engine::AudioClip* clip) {
     PlayedOperations().emplace_back(operation);
-    (void)clip;
+    if (Engine::AudioSource* source = _source.Get(); source && clip) {
+        source->PlayOneShot(clip, masterVolume);
+    }
 }
 
 }  // namespace Brisklane

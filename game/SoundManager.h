@@ -7,19 +7,21 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/platform/Audio.h"
 
 namespace Brisklane {
 
 class SoundManager : public Engine::Component {
 public:
-    // Clip asset paths below the assets root, set on the authored object.
-    std::string sfxFreezeTime;
-    std::string sfxBreakWall;
-    std::string sfxSnakeFlyToHole;
-    std::string sfxSegmentSucked;
-    std::string sfxGameOver;
-    std::string sfxGameWin;
-    std::string sfxSnakeMove;
+    // Clips set on the authored object (scene fields hold WAV paths below the assets root,
+    // "Sounds/SnakeMove.wav" and so on); a missing clip plays nothing.
+    const Engine::AudioClip* sfxFreezeTime = nullptr;
+    const Engine::AudioClip* sfxBreakWall = nullptr;
+    const Engine::AudioClip* sfxSnakeFlyToHole = nullptr;
+    const Engine::AudioClip* sfxSegmentSucked = nullptr;
+    const Engine::AudioClip* sfxGameOver = nullptr;
+    const Engine::AudioClip* sfxGameWin = nullptr;
+    const Engine::AudioClip* sfxSnakeMove = nullptr;
     float masterVolume = 1.0f;
 
     static SoundManager* Instance() { return instance_.Get(); }
@@ -43,9 +45,10 @@ public:
     void Deserialize(Engine::FieldReader& reader) override;
 
 private:
-    void Play(const char* operation, const std::string& clip);
+    void Play(const char* operation, const Engine::AudioClip* clip);
 
     static Engine::Handle<SoundManager> instance_;
+    Engine::Handle<Engine::AudioSource> _source;
 };
 
 }  // namespace Brisklane

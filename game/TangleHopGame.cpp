@@ -41,13 +41,12 @@ void TangleHopGame::Start() {
     timeLeft = levelTime;
 
     panelManager = world().FindObjectOfType<LoseWinPanelManager>();
-
-    GameObject* frozen = world().Find("FrozenImage");
-    if (!frozen) frozen = FindInactiveByName("FrozenImage");
-    _frozenImage = frozen;
-    if (frozen) frozen->SetActive(false);
+    CreateGameUI();
+    FindCountdownLabel();
+    FindFrozenIndicator();
 
     _freezeUses = _breakWallUses = _autoSolveUses = 1;
+    UpdateBoosterLockState();
 }
 
 Vec3 TangleHopGame::GridOriginFor(int cols, int rows) {
@@ -55,7 +54,9 @@ Vec3 TangleHopGame::GridOriginFor(int cols, int rows) {
             static_cast<float>(rows) * CELL_SIZE * 0.5f - 0.16875f};
 }
 
-void TangleHopGame::CalculateGridOrigin() { gridOrigin = GridOriginFor(cols_, rows_); }
+void TangleHopGame::CalculateGridOrigin() {
+    gridOrigin = GridOriginFor(cols_, rows_);
+}
 
 Vec3 TangleHopGame::GridToWorld(int col, int row) const {
     return {gridOrigin.x + static_cast<float>(col) * CELL_SIZE, BOARD_HEIGHT,
@@ -89,7 +90,8 @@ void TangleHopGame::SpawnSnakes() {
         auto* snake = object->AddComponent<TangleSnake>();
         std::vector<Cell> cells;
         cells.reserve(record.segments.size());
-        for (const GridPos& p : record.segments) cells.push_back(p.ToCell());
+        for (const GridPos& p : record.segments)
+            cells.push_back(p.ToCell());
         snake->Init(record.colorKey, TangleColors::GetColor(record.colorKey), cells, CELL_SIZE,
                     gridOrigin, record.canMoveByTail);
         snakes.emplace_back(snake);
@@ -133,26 +135,43 @@ Transform* TangleHopGame::FindDeep(Transform* parent, const std::string& name) {
 void TangleHopGame::OnEvent(const Engine::InputEvent& event) {
     if (event.type != Engine::InputEvent::Type::KeyDown) return;
     switch (event.key) {
-        case Engine::Key::RightArrow: _keyRightArrow = true; break;
-        case Engine::Key::LeftArrow: _keyLeftArrow = true; break;
-        case Engine::Key::U: _keyU = true; break;
-        default: break;
+        case Engine::Key::RightArrow:
+            _keyRightArrow = true;
+            break;
+        case Engine::Key::LeftArrow:
+            _keyLeftArrow = true;
+            break;
+        case Engine::Key::U:
+            _keyU = true;
+            break;
+        default:
+            break;
     }
 }
 
 void TangleHopGame::Update() {
+    UpdateHoleBounce();
     UpdateSnakeVisuals();
     HandleLevelNavigation();
     if (gameOver || levelComplete) {
         _keyU = false;
         return;
     }
-    if (_keyU && !_cheatsUnlocked) _cheatsUnlocked = true;
+    if (_keyU && !_cheatsUnlocked) {
+        _cheatsUnlocked = true;
+        UpdateBoosterLockState();
+    }
     _keyU = false;
+    // The frame in which the countdown runs out still runs the rest of the block.
+    UpdateTimer();
     HandleInput();
     _boosterClickedThisFrame = false;
     UpdateDragMovement();
     UpdateHoleAnimation();
+    UpdateWallHighlight();
+    UpdateBoosterActiveTint();
+    UpdateTileFlashes();
+    UpdateWallDebris();
     CheckHoleCompletion();
     CheckWinCondition();
 }
@@ -164,7 +183,9 @@ void TangleHopGame::UpdateSnakeVisuals() {
     }
 }
 
-void TangleHopGame::ReloadActiveScene() { world().LoadScene(world().activeSceneName()); }
+void TangleHopGame::ReloadActiveScene() {
+    world().LoadScene(world().activeSceneName());
+}
 
 void TangleHopGame::HandleLevelNavigation() {
     const bool right = _keyRightArrow;

@@ -1,6 +1,8 @@
 // The board component: plays exactly one level, from set-up through its per-frame loop to a
 // win or a loss. Its method groups live in separate files: set-up, coordinates and the frame
-// loop (TangleHopGame.cpp), the puzzle rules (TangleHopGameRules.cpp).
+// loop (TangleHopGame.cpp), the puzzle rules (TangleHopGameRules.cpp), the countdown
+// (TangleHopGameTimer.cpp), the interface glue (TangleHopGameUi.cpp), the boosters
+// (TangleHopGameBoosters.cpp) and the board visuals (TangleHopGameVisuals.cpp).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Graphics.h"
 #include "game/LevelData.h"
 #include "game/TangleSnake.h"
 
@@ -58,6 +61,8 @@ public:
     static GameObject* FindInChildren(GameObject* parent, const std::string& name);
     GameObject* FindInactiveByName(const std::string& name) const;
     static Transform* FindDeep(Transform* parent, const std::string& name);
+    // The text label on an object, or null.
+    static Engine::Text* LabelOf(GameObject* object);
 
     // Puzzle rules.
     void HandleInput();
@@ -73,11 +78,23 @@ public:
     void CheckWinCondition();
     bool IsWall(int c, int r) const;
 
-    // Booster hooks of the input step.
+    // Countdown and labels.
+    void UpdateTimer();
+    void UpdateLevelText();
+
+    // Boosters: the input step's targets and the per-frame looks.
     void BreakWallAtCell(Cell cell);
     void PickAutoSolveSnake(Cell cell);
-    // Board effect of a forward step.
+    void CreateBoosterButtons();
+    void UpdateBoosterLockState();
+    void UpdateWallHighlight();
+    void UpdateBoosterActiveTint();
+    void UpdateWallDebris();
+
+    // Board effects.
     void FlashTile(Cell cell);
+    void UpdateHoleBounce();
+    void UpdateTileFlashes();
 
     // Read access for the trace and tools.
     int cols() const { return cols_; }
@@ -92,14 +109,16 @@ private:
 
     void SpawnSnakes();
     void SpawnHoles();
+    void CreateGameUI();
+    void FindCountdownLabel();
+    void FindFrozenIndicator();
     void HandleLevelNavigation();
     void ReloadActiveScene();
     void UpdateSnakeVisuals();
     TangleSnake* LiveSnake(size_t index) const { return snakes[index].Get(); }
     Engine::Routine ShowWinDelayed(int wonLevelNumber);
-    // Interface glue: the pointer over an interface element, and writing a label's text.
-    bool IsPointerOverInterface() const;
-    static bool SetLabelText(GameObject* object, const std::string& text);
+    // Interface glue: the pointer over an interface element.
+    static bool IsPointerOverInterface();
 
     // Level.
     int cols_ = 0;
@@ -140,8 +159,14 @@ private:
     int _breakWallUses = 0;
     int _autoSolveUses = 0;
 
-    // Timer display.
+    // Countdown display and level label.
+    Engine::Handle<Engine::Text> _countBackText;
+    Engine::Color _countBackDefaultColor{1.0f};
+    int _lastWholeSec = -1;
+    float _countBackPulseTimer = -1.0f;
+    bool _wasFrozenLastFrame = false;
     Engine::Handle<GameObject> _frozenImage;
+    Engine::Handle<Engine::Text> currentLevelText;
 };
 
 }  // namespace Brisklane

@@ -160,8 +160,7 @@ bool TangleHopGame::IsCellOccupied(int c, int r, const TangleSnake* forSnake,
     return false;
 }
 
-bool TangleHopGame::IsCellBlocked(int c, int r, const TangleSnake* forSnake,
-                                  int dragSegIdx) const {
+bool TangleHopGame::IsCellBlocked(int c, int r, const TangleSnake* forSnake, int dragSegIdx) const {
     if (BoardRules::IsOutside(c, r, cols_, rows_) || IsWall(c, r)) return true;
     for (size_t s = 0; s < snakes.size(); ++s) {
         const TangleSnake* snake = LiveSnake(s);
@@ -241,8 +240,9 @@ Engine::Routine TangleHopGame::ShowWinDelayed(int wonLevelNumber) {
     Transform* label = root->Find("MainPanel/Header/CurrentLevelText");
     if (!label) label = root->Find("Header/MainPanel/CurrentLevelText");
     if (!label) label = FindDeep(root, "CurrentLevelText");
-    if (!label) co_return;
-    SetLabelText(&label->gameObject(), "LEVEL " + std::to_string(wonLevelNumber));
+    if (Engine::Text* text = LabelOf(&label->gameObject())) {
+        text->text = "LEVEL " + std::to_string(wonLevelNumber);
+    }
 }
 
 }  // namespace Brisklane

@@ -33,7 +33,8 @@ void TangleSnake::Init(const std::string& key, Color color, const std::vector<Ce
     gridOrigin_ = gridOrigin;
     segments = segs;
     realWorldPositions.clear();
-    for (Cell c : segments) realWorldPositions.push_back(GridToWorld(c));
+    for (Cell c : segments)
+        realWorldPositions.push_back(GridToWorld(c));
 }
 
 void TangleSnake::PullHeadForward(Cell newPos) {

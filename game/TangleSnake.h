@@ -29,7 +29,7 @@ public:
     std::vector<Cell> headHistory;  // cells the head has left; top = back()
     bool enteringHole = false;
     bool inHole = false;
-    std::string enteringHoleFrom;  // "head" or "tail" once an end has reached the hole
+    std::string enteringHoleFrom;          // "head" or "tail" once an end has reached the hole
     std::vector<Vec3> realWorldPositions;  // drawn point of each segment
 
     // Drag state written by the board's input rules, read by the drawing.

@@ -6,12 +6,18 @@
 
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
+#include "engine/platform/Audio.h"
+#include "engine/render/Renderers.h"
+#include "engine/ui/EventSystem.h"
 #include "game/GameComponents.h"
 
 namespace TangleHop {
 
 void RegisterAllComponents() {
     Engine::RegisterCoreComponents();
+    Engine::RegisterRenderComponents();
+    Engine::RegisterUiComponents();
+    Engine::RegisterAudioComponents();
     Brisklane::RegisterGameComponents();
 }
 

@@ -7,8 +7,11 @@
 #include "engine/core/LoadSceneOnStart.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/Audio.h"
+#include "engine/ui/Button.h"
 #include "game/BoardTrace.h"
 #include "game/LevelManager.h"
+#include "game/LoseWinPanelManager.h"
 #include "game/SoundManager.h"
 #include "game/TangleHopGame.h"
 
@@ -56,23 +59,43 @@ Engine::Vec2 CellToScreen(Engine::Cell cell) {
     return {screen.x, screen.y};
 }
 
+// A click on the button of the first active object with that name, as a pointer would give.
+void ClickButton(Engine::World& world, const std::string& name) {
+    Engine::GameObject* object = world.Find(name);
+    Engine::Button* button = object ? object->GetComponent<Engine::Button>() : nullptr;
+    if (!button) {
+        Engine::Log::Warning("Script: no active button named " + name + " to click");
+        return;
+    }
+    if (!button->Press()) Engine::Log::Warning("Script: button " + name + " is not interactable");
+}
+
 void ApplyEvent(Engine::World& world, const ScriptEvent& event) {
     Engine::Input& input = world.input;
     switch (event.kind) {
-        case ScriptEvent::Kind::Key: input.KeyDown(event.key); return;
-        case ScriptEvent::Kind::Click:
-            Engine::Log::Warning("Script: no button named " + event.click + " to click");
+        case ScriptEvent::Kind::Key:
+            input.KeyDown(event.key);
             return;
-        case ScriptEvent::Kind::Pointer: break;
+        case ScriptEvent::Kind::Click:
+            ClickButton(world, event.click);
+            return;
+        case ScriptEvent::Kind::Pointer:
+            break;
     }
     const Engine::Vec2 p =
         event.cell ? CellToScreen(*event.cell)
                    : Engine::Vec2(event.screen->x,
                                   static_cast<float>(world.screen.height) - event.screen->y);
     switch (event.pointer) {
-        case ScriptEvent::Pointer::Down: input.PointerDown(p); break;
-        case ScriptEvent::Pointer::Move: input.PointerMove(p); break;
-        case ScriptEvent::Pointer::Up: input.PointerUp(p); break;
+        case ScriptEvent::Pointer::Down:
+            input.PointerDown(p);
+            break;
+        case ScriptEvent::Pointer::Move:
+            input.PointerMove(p);
+            break;
+        case ScriptEvent::Pointer::Up:
+            input.PointerUp(p);
+            break;
     }
 }
 
@@ -89,7 +112,9 @@ struct HeadlessSession::State {
 HeadlessSession::HeadlessSession() = default;
 HeadlessSession::~HeadlessSession() = default;
 
-Engine::World& HeadlessSession::world() { return state_->world; }
+Engine::World& HeadlessSession::world() {
+    return state_->world;
+}
 
 bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     RegisterAllComponents();
@@ -122,18 +147,23 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
 nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
     Engine::World& world = state_->world;
     world.input.BeginFrame();
-    for (const ScriptEvent& event : events) ApplyEvent(world, event);
+    Engine::Audio::BeginFrame();
+    for (const ScriptEvent& event : events)
+        ApplyEvent(world, event);
     world.Step(state_->dt);
     state_->frame++;
 
     nlohmann::json line;
     line["frame"] = state_->frame;
     line["levelIndex"] = Brisklane::LevelManager::CurrentLevelIndex();
-    if (state_->sceneLoaded || world.sceneLoadedThisFrame()) line["scene"] = world.activeSceneName();
+    if (state_->sceneLoaded || world.sceneLoadedThisFrame())
+        line["scene"] = world.activeSceneName();
     state_->sceneLoaded = false;
     if (const auto* board = world.FindObjectOfType<Brisklane::TangleHopGame>()) {
         Brisklane::BoardTrace::Describe(*board, line);
     }
+    Brisklane::BoardTrace::DescribePanels(world.FindObjectOfType<Brisklane::LoseWinPanelManager>(),
+                                          line);
     line["sounds"] = Brisklane::SoundManager::TakePlayedOperations();
     line["log"] = state_->log.Take();
     return line;

@@ -1,0 +1,60 @@
+#include "game/BoardCameraFit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneLoader.h"
+#include "game/LevelManager.h"
+#include "game/TangleHopGame.h"
+
+namespace Brisklane {
+
+Engine::Vec3 BoardCameraFit::FitPosition(int cols, int rows, float aspect,
+                                         float fieldOfViewDegrees) const {
+    const float cell = TangleHopGame::CELL_SIZE;
+    const float boardWidth = (static_cast<float>(cols) + 2.0f * borderCells) * cell;
+    const float boardDepth = (static_cast<float>(rows) + 2.0f * borderCells) * cell;
+    const float tanHalf = std::tan(glm::radians(fieldOfViewDegrees) * 0.5f);
+    const float freeHeight = std::max(0.1f, 1.0f - topMargin - bottomMargin);
+    const float freeWidth = std::max(0.1f, 1.0f - 2.0f * sideMargin);
+    // Half the visible height at distance h is h * tanHalf, half the width that times aspect.
+    const float forDepth = boardDepth / (freeHeight * 2.0f * tanHalf);
+    const float forWidth = boardWidth / (freeWidth * 2.0f * tanHalf * std::max(aspect, 0.01f));
+    const float height = std::max(forDepth, forWidth);
+    // The free band's centre lies (bottom - top) half-heights above the screen centre.
+    const float shift = (bottomMargin - topMargin) * height * tanHalf;
+    return {0.0f, height, -shift};
+}
+
+void BoardCameraFit::Deserialize(Engine::FieldReader& reader) {
+    reader.Read("topMargin", topMargin);
+    reader.Read("bottomMargin", bottomMargin);
+    reader.Read("sideMargin", sideMargin);
+    reader.Read("borderCells", borderCells);
+}
+
+// Fitted as soon as the scene is loaded, so the very first pointer press maps correctly.
+void BoardCameraFit::Awake() {
+    Refit();
+}
+
+void BoardCameraFit::Update() {
+    Refit();
+}
+
+void BoardCameraFit::Refit() {
+    Engine::Camera* camera = gameObject().GetComponent<Engine::Camera>();
+    const LevelData* level = LevelManager::GetCurrentLevel();
+    if (!camera || camera->orthographic || !level) return;
+    const float aspect = camera->aspect();
+    if (level->cols == fittedCols_ && level->rows == fittedRows_ && aspect == fittedAspect_) return;
+    fittedCols_ = level->cols;
+    fittedRows_ = level->rows;
+    fittedAspect_ = aspect;
+    gameObject().transform.localPosition =
+        FitPosition(level->cols, level->rows, aspect, camera->fieldOfView);
+}
+
+}  // namespace Brisklane

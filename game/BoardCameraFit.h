@@ -1,0 +1,35 @@
+// Keeps the whole board of the current level in view of the camera on the same object, between
+// the interface bands at the top and bottom of the screen, at any window aspect. The camera
+// looks straight down on the board; the fit sets its height and shifts it so that the board's
+// centre sits in the middle of the free band.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace Brisklane {
+
+class BoardCameraFit : public Engine::Component {
+public:
+    float topMargin = 0.17f;    // fraction of the screen height kept for the top interface
+    float bottomMargin = 0.2f;  // fraction kept for the booster buttons
+    float sideMargin = 0.04f;   // fraction of the width kept free on each side
+    float borderCells = 0.75f;  // board border drawn around the grid, in cells per side
+
+    // The camera position that shows a cols x rows board on a screen of this aspect
+    // (width / height) with a perspective camera of this vertical field of view.
+    Engine::Vec3 FitPosition(int cols, int rows, float aspect, float fieldOfViewDegrees) const;
+
+    void Awake() override;
+    void Update() override;
+    void Deserialize(Engine::FieldReader& reader) override;
+
+private:
+    void Refit();
+
+    int fittedCols_ = -1;
+    int fittedRows_ = -1;
+    float fittedAspect_ = -1.0f;
+};
+
+}  // namespace Brisklane
