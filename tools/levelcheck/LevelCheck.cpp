@@ -1,0 +1,177 @@
+#include "tools/levelcheck/LevelCheck.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "game/LevelManager.h"
+
+namespace Brisklane::LevelTools {
+namespace {
+
+std::optional<std::string> ReadText(const std::filesystem::path& file, std::string& problem) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        problem = std::filesystem::exists(file, ec) ? "is not a regular file" : "does not exist";
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        problem = "cannot be read";
+        return std::nullopt;
+    }
+    return text.str();
+}
+
+void AddTimeFinding(LevelReport& report) {
+    const float moves = static_cast<float>(report.solution->moves.size());
+    const float fair = FAIR_BASE_SECONDS + FAIR_SECONDS_PER_MOVE * moves;
+    if (report.level->timeLimit >= fair) return;
+    report.findings.push_back(
+        {Severity::Warning, "\"timeLimit\" " + std::to_string(report.level->timeLimit) +
+                                " s is tight for a shortest solution of " +
+                                std::to_string(report.solution->moves.size()) +
+                                " moves (a fair limit is at least " + std::to_string(fair) +
+                                " s)"});
+}
+
+std::string Verdict(const LevelReport& report) {
+    if (!report.solution) return report.ok ? "OK (not solved)" : "FAIL";
+    const SolveResult& s = *report.solution;
+    const std::string states = std::to_string(s.statesExplored) + " states explored";
+    switch (s.status) {
+        case SolveStatus::Solved:
+            return std::string(report.ok ? "OK" : "FAIL") + ", shortest solution " +
+                   std::to_string(s.moves.size()) + " moves, " + states;
+        case SolveStatus::Unsolvable:
+            return "FAIL, no solution: every reachable position searched (" + states + ")";
+        case SolveStatus::GaveUp:
+            return "FAIL, gave up after " + std::to_string(s.statesExplored) + " states";
+        case SolveStatus::NotSearched:
+            return "FAIL, not searched: the grid is too large for the solver";
+    }
+    return "FAIL";
+}
+
+bool ParseCount(const std::string& text, size_t& out) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out > 0;
+}
+
+constexpr const char* USAGE =
+    "usage: levelcheck [--solution] [--no-solve] [--strict] [--max-states N] LEVEL_OR_FOLDER...\n";
+
+}  // namespace
+
+LevelReport CheckLevelFile(const std::filesystem::path& file, const CheckOptions& options) {
+    LevelReport report;
+    report.file = file;
+    std::string problem;
+    const std::optional<std::string> text = ReadText(file, problem);
+    if (text) report.level = ParseLevel(*text, &problem);
+    if (!report.level) {
+        report.findings.push_back({Severity::Error, problem});
+        return report;
+    }
+    report.findings = LintMembers(*text);
+    for (Finding& f : LintLevel(*report.level))
+        report.findings.push_back(std::move(f));
+    if (options.solve && !HasErrors(report.findings)) {
+        report.solution = SolveLevel(*report.level, options.solver);
+        if (report.solution->status == SolveStatus::Solved) AddTimeFinding(report);
+    }
+    const bool solved =
+        !options.solve || (report.solution && report.solution->status == SolveStatus::Solved);
+    const bool warned = !report.findings.empty();
+    report.ok = solved && !HasErrors(report.findings) && !(options.strict && warned);
+    return report;
+}
+
+std::vector<std::filesystem::path> CollectLevelFiles(const std::vector<std::string>& paths,
+                                                     std::vector<std::string>& errors) {
+    std::vector<std::filesystem::path> files;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(path, ec)) {
+            files.emplace_back(path);
+            continue;
+        }
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
+            if (entry.path().extension() == ".json") found.push_back(entry.path());
+        }
+        if (ec) errors.push_back(path + ": cannot list the folder: " + ec.message());
+        if (found.empty() && !ec) errors.push_back(path + ": the folder holds no .json files");
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+            const int na = LevelManager::ExtractLevelNumber(a.stem().string());
+            const int nb = LevelManager::ExtractLevelNumber(b.stem().string());
+            return na != nb ? na < nb : a < b;
+        });
+        files.insert(files.end(), found.begin(), found.end());
+    }
+    return files;
+}
+
+void PrintReport(const LevelReport& report, const CheckOptions& options, std::ostream& out) {
+    const std::string name = report.file.string();
+    out << name << ": " << Verdict(report) << "\n";
+    for (const Finding& f : report.findings) {
+        out << name << ": " << (f.severity == Severity::Error ? "error: " : "warning: ")
+            << f.message << "\n";
+    }
+    if (!options.printSolution || !report.solution) return;
+    const auto& moves = report.solution->moves;
+    for (size_t i = 0; i < moves.size(); ++i) {
+        out << "  " << (i + 1) << ". " << DescribeMove(*report.level, moves[i]) << "\n";
+    }
+}
+
+int RunLevelCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CheckOptions options;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--solution") {
+            options.printSolution = true;
+        } else if (arg == "--no-solve") {
+            options.solve = false;
+        } else if (arg == "--strict") {
+            options.strict = true;
+        } else if (arg == "--max-states") {
+            if (i + 1 == args.size() || !ParseCount(args[i + 1], options.solver.maxStates)) {
+                err << "levelcheck: --max-states needs a positive whole number\n" << USAGE;
+                return 2;
+            }
+            ++i;
+        } else if (arg == "--help" || arg == "-h") {
+            out << USAGE;
+            return 0;
+        } else if (arg.starts_with("-")) {
+            err << "levelcheck: unknown option " << arg << "\n" << USAGE;
+            return 2;
+        } else {
+            paths.push_back(arg);
+        }
+    }
+    if (paths.empty()) {
+        err << "levelcheck: no level file or folder given\n" << USAGE;
+        return 2;
+    }
+    std::vector<std::string> problems;
+    const auto files = CollectLevelFiles(paths, problems);
+    for (const std::string& p : problems)
+        err << "levelcheck: " << p << "\n";
+    size_t failed = problems.size();
+    for (const auto& file : files) {
+        const LevelReport report = CheckLevelFile(file, options);
+        PrintReport(report, options, out);
+        if (!report.ok) ++failed;
+    }
+    out << files.size() << " level file(s) checked, " << failed << " failed\n";
+    return failed == 0 ? 0 : 1;
+}
+
+}  // namespace Brisklane::LevelTools
