@@ -26,16 +26,21 @@ std::optional<std::string> ReadText(const std::filesystem::path& file, std::stri
     return text.str();
 }
 
+std::string Seconds(float value) {
+    std::ostringstream text;
+    text << value << " s";
+    return text.str();
+}
+
 void AddTimeFinding(LevelReport& report) {
     const float moves = static_cast<float>(report.solution->moves.size());
     const float fair = FAIR_BASE_SECONDS + FAIR_SECONDS_PER_MOVE * moves;
     if (report.level->timeLimit >= fair) return;
     report.findings.push_back(
-        {Severity::Warning, "\"timeLimit\" " + std::to_string(report.level->timeLimit) +
-                                " s is tight for a shortest solution of " +
+        {Severity::Warning, "\"timeLimit\" " + Seconds(report.level->timeLimit) +
+                                " is tight for a shortest solution of " +
                                 std::to_string(report.solution->moves.size()) +
-                                " moves (a fair limit is at least " + std::to_string(fair) +
-                                " s)"});
+                                " moves (a fair limit is at least " + Seconds(fair) + ")"});
 }
 
 std::string Verdict(const LevelReport& report) {
