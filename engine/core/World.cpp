@@ -9,6 +9,9 @@ namespace Engine {
 namespace {
 World* g_current = nullptr;
 constexpr int kPersistentScene = 0;
+// Frame steps and waits are floats summed into a double clock, so three steps of 0.1f fall
+// a few nanoseconds short of a 0.3f wait; a wait this close to its end counts as over.
+constexpr double kWaitTolerance = 1e-5;
 }  // namespace
 
 World::World() : previous_(g_current) {
@@ -213,7 +216,9 @@ void World::RunRoutines() {
         if (!routines_[i].owner) continue;
         Routine::HandleType handle = routines_[i].handle;
         const auto& p = handle.promise();
-        if (time.frameCount < p.resumeAtFrame || time.time < p.resumeAtTime) continue;
+        if (time.frameCount < p.resumeAtFrame || time.time + kWaitTolerance < p.resumeAtTime) {
+            continue;
+        }
         handle.resume();
         if (handle.done()) routines_[i].owner = nullptr;
     }
