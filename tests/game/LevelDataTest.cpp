@@ -1,0 +1,183 @@
+// Level files read into level records: defaults for missing members, no record for text that
+// is not JSON or members of the wrong JSON type, and the colour palette.
+#include <gtest/gtest.h>
+
+#include "game/LevelData.h"
+#include "game/TangleColors.h"
+
+namespace {
+
+using Brisklane::GridPos;
+using Brisklane::LevelData;
+using Brisklane::ParseLevel;
+using Brisklane::TangleColors;
+
+TEST(ParseLevelTest, AnEmptyObjectGivesTheDefaultLevel) {
+    std::string error;
+    const auto level = ParseLevel("{}", &error);
+    ASSERT_TRUE(level) << error;
+    EXPECT_EQ(level->cols, 7);
+    EXPECT_EQ(level->rows, 10);
+    EXPECT_FLOAT_EQ(level->timeLimit, 120.0f);
+    EXPECT_TRUE(level->holes.empty());
+    EXPECT_TRUE(level->snakes.empty());
+    EXPECT_TRUE(level->obstacles.empty());
+}
+
+TEST(ParseLevelTest, ReadsEveryMemberInFileOrder) {
+    const auto level = ParseLevel(R"({
+      "obstacles": [{"x": 0, "y": 0}, {"y": 4, "x": 3}],
+      "snakes": [
+        {"colorKey": "red", "canMoveByTail": false,
+         "segments": [{"x": 1, "y": 2}, {"x": 1, "y": 3}]},
+        {"colorKey": "Purple", "segments": [{"x": 5, "y": 5}]}],
+      "holes": [{"colorKey": "red", "position": {"x": 6, "y": 0}},
+                {"colorKey": "Purple", "position": {"x": 2, "y": 9}}],
+      "timeLimit": 45.5, "rows": 12, "cols": 8})",
+                                  nullptr);
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->cols, 8);
+    EXPECT_EQ(level->rows, 12);
+    EXPECT_FLOAT_EQ(level->timeLimit, 45.5f);
+    EXPECT_EQ(level->obstacles, (std::vector<GridPos>{{0, 0}, {3, 4}}));
+    ASSERT_EQ(level->snakes.size(), 2u);
+    EXPECT_EQ(level->snakes[0].colorKey, "red");
+    EXPECT_FALSE(level->snakes[0].canMoveByTail);
+    EXPECT_EQ(level->snakes[0].segments, (std::vector<GridPos>{{1, 2}, {1, 3}}));
+    EXPECT_EQ(level->snakes[1].colorKey, "Purple") << "unknown keys are kept as written";
+    EXPECT_TRUE(level->snakes[1].canMoveByTail) << "a snake without the flag moves by its tail";
+    ASSERT_EQ(level->holes.size(), 2u);
+    EXPECT_EQ(level->holes[1].colorKey, "Purple");
+    EXPECT_EQ(level->holes[1].position, GridPos(2, 9));
+}
+
+// Members that a file may leave out; each keeps its default, the rest of the file is read.
+struct MissingCase {
+    const char* name;
+    const char* text;
+    std::function<void(const LevelData&)> check;
+};
+
+class MissingMemberTest : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(MissingMemberTest, KeepsTheDefault) {
+    std::string error;
+    const auto level = ParseLevel(GetParam().text, &error);
+    ASSERT_TRUE(level) << error;
+    GetParam().check(*level);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, MissingMemberTest,
+    ::testing::Values(
+        MissingCase{"Cols", R"({"rows": 3})",
+                    [](const LevelData& l) {
+                        EXPECT_EQ(l.cols, 7);
+                        EXPECT_EQ(l.rows, 3);
+                    }},
+        MissingCase{"SnakeSegments", R"({"snakes": [{"colorKey": "red"}]})",
+                    [](const LevelData& l) {
+                        ASSERT_EQ(l.snakes.size(), 1u);
+                        EXPECT_TRUE(l.snakes[0].segments.empty());
+                        EXPECT_TRUE(l.snakes[0].canMoveByTail);
+                    }},
+        MissingCase{"SnakeColour", R"({"snakes": [{"segments": [{"x": 1, "y": 1}]}]})",
+                    [](const LevelData& l) { EXPECT_EQ(l.snakes.at(0).colorKey, ""); }},
+        MissingCase{"NullColour", R"({"holes": [{"colorKey": null}]})",
+                    [](const LevelData& l) { EXPECT_EQ(l.holes.at(0).colorKey, ""); }},
+        MissingCase{"HolePosition", R"({"holes": [{"colorKey": "red"}]})",
+                    [](const LevelData& l) { EXPECT_EQ(l.holes.at(0).position, GridPos(0, 0)); }},
+        MissingCase{"CellY", R"({"obstacles": [{"x": 4}]})",
+                    [](const LevelData& l) { EXPECT_EQ(l.obstacles.at(0), GridPos(4, 0)); }},
+        MissingCase{"IntegerTime", R"({"timeLimit": 90})",
+                    [](const LevelData& l) { EXPECT_FLOAT_EQ(l.timeLimit, 90.0f); }},
+        // Nothing is validated: sizes and cells that make no sense are read as written.
+        MissingCase{"NegativeSizes", R"({"cols": -3, "rows": 0, "timeLimit": -5,
+                                         "obstacles": [{"x": -1, "y": 99}]})",
+                    [](const LevelData& l) {
+                        EXPECT_EQ(l.cols, -3);
+                        EXPECT_EQ(l.rows, 0);
+                        EXPECT_FLOAT_EQ(l.timeLimit, -5.0f);
+                        EXPECT_EQ(l.obstacles.at(0), GridPos(-1, 99));
+                    }},
+        MissingCase{"UnknownMembers", R"({"author": "me", "cols": 5})",
+                    [](const LevelData& l) { EXPECT_EQ(l.cols, 5); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadCase {
+    const char* name;
+    const char* text;
+    const char* reason;  // the whole reason given for skipping the file
+};
+
+class BadLevelTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadLevelTest, YieldsNoRecordAndSaysWhy) {
+    std::string error;
+    EXPECT_FALSE(ParseLevel(GetParam().text, &error));
+    EXPECT_EQ(error, GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadLevelTest,
+    ::testing::Values(
+        BadCase{"Empty", "", "not valid JSON"},
+        BadCase{"Truncated", R"({"cols": 7,)", "not valid JSON"},
+        BadCase{"TopLevelArray", "[]", "the top level must be a JSON object"},
+        BadCase{"ColsAsString", R"({"cols": "7"})", "\"cols\" must be an integer"},
+        BadCase{"RowsAsFraction", R"({"rows": 9.5})", "\"rows\" must be an integer"},
+        BadCase{"ColsTooLarge", R"({"cols": 3000000000})", "\"cols\" must be a 32-bit integer"},
+        BadCase{"RowsTooSmall", R"({"rows": -3000000000})", "\"rows\" must be a 32-bit integer"},
+        BadCase{"TimeAsString", R"({"timeLimit": "60"})", "\"timeLimit\" must be a number"},
+        BadCase{"HolesAsObject", R"({"holes": {}})", "\"holes\" must be an array"},
+        BadCase{"SnakeAsArray", R"({"snakes": [[]]})", "\"snakes[0]\" must be an object"},
+        BadCase{"TailFlagAsString", R"({"snakes": [{"canMoveByTail": "yes"}]})",
+                "\"snakes[0].canMoveByTail\" must be true or false"},
+        BadCase{"ColourAsNumber", R"({"holes": [{"colorKey": 3}]})",
+                "\"holes[0].colorKey\" must be a string"},
+        BadCase{"CellAsArray", R"({"snakes": [{"segments": [{"x": 0, "y": 0}, [1, 0]]}]})",
+                "\"snakes[0].segments[1]\" must be an object with \"x\" and \"y\""},
+        BadCase{"CellMemberAsFraction", R"({"obstacles": [{"x": 1, "y": 0.5}]})",
+                "\"obstacles[0].y\" must be an integer"},
+        BadCase{"PositionAsString", R"({"holes": [{"position": "1,2"}]})",
+                "\"holes[0].position\" must be an object with \"x\" and \"y\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseLevelTest, NoInputCrashesIt) {
+    // Odd but valid JSON of every kind in every member.
+    for (const char* value :
+         {"null", "true", "{}", "[]", "[null]", "[{}]", "\"\"", "-0", "1e400"}) {
+        for (const char* member : {"cols", "timeLimit", "holes", "snakes", "obstacles"}) {
+            const std::string text = std::string("{\"") + member + "\": " + value + "}";
+            std::string error;
+            const auto level = ParseLevel(text, &error);
+            EXPECT_TRUE(level || !error.empty()) << text;
+        }
+    }
+}
+
+TEST(TangleColorsTest, KnownKeysGiveThePaletteAndOthersGrey) {
+    const Engine::Color orange = TangleColors::GetColor("orange");
+    EXPECT_FLOAT_EQ(orange.x, 1.0f);
+    EXPECT_FLOAT_EQ(orange.y, 165.0f / 255.0f);
+    EXPECT_FLOAT_EQ(orange.z, 2.0f / 255.0f);
+    EXPECT_FLOAT_EQ(orange.w, 1.0f);
+    const Engine::Color darkblue = TangleColors::GetColor("darkblue");
+    EXPECT_FLOAT_EQ(darkblue.x, 30.0f / 255.0f);
+    for (const char* other : {"purple", "Red", "ORANGE", "", " red"}) {
+        EXPECT_EQ(TangleColors::GetColor(other), Engine::Color(0.5f, 0.5f, 0.5f, 1.0f)) << other;
+    }
+}
+
+TEST(TangleColorsTest, AllKeysIsAFreshCopyInPaletteOrder) {
+    auto keys = TangleColors::AllKeys();
+    const std::vector<std::string> expected{"orange", "pink",   "darkblue", "blue",
+                                            "red",    "yellow", "green"};
+    EXPECT_EQ(keys, expected);
+    keys.clear();
+    EXPECT_EQ(TangleColors::AllKeys(), expected);
+    ASSERT_EQ(TangleColors::All().size(), expected.size());
+    EXPECT_EQ(TangleColors::All()[4].first, "red");
+}
+
+}  // namespace
