@@ -39,6 +39,18 @@ nlohmann::json Shown(const Engine::GameObject* panel) {
     return panel ? nlohmann::json(panel->activeInHierarchy()) : nlohmann::json();
 }
 
+nlohmann::json Booster(int uses, bool locked, const Engine::Button* button,
+                       const Engine::Text* caption) {
+    return {{"uses", uses},
+            {"locked", locked},
+            {"caption", caption ? nlohmann::json(caption->text) : nlohmann::json()},
+            {"interactable", button ? nlohmann::json(button->interactable) : nlohmann::json()}};
+}
+
+nlohmann::json ImageColor(const Engine::Image* image) {
+    return image ? ColorJson(image->color) : nlohmann::json();
+}
+
 }  // namespace
 
 void BoardTrace::Describe(const TangleHopGame& board, nlohmann::json& frame) {
@@ -53,6 +65,7 @@ void BoardTrace::Describe(const TangleHopGame& board, nlohmann::json& frame) {
     frame["frozenIndicator"] = frozen ? nlohmann::json(frozen->activeSelf()) : nlohmann::json();
     const Engine::Text* levelLabel = board.currentLevelText.Get();
     frame["levelLabel"] = levelLabel ? nlohmann::json(levelLabel->text) : nlohmann::json();
+    DescribeBoosters(board, frame);
     nlohmann::json snakes = nlohmann::json::array();
     for (const auto& handle : board.snakes) {
         if (const TangleSnake* s = handle.Get()) snakes.push_back(Snake(*s));
@@ -85,6 +98,25 @@ void BoardTrace::DescribePanels(const LoseWinPanelManager* panels, nlohmann::jso
                        {"lose", Shown(panels ? panels->losePanel.Get() : nullptr)},
                        {"levelCleared", cleared != nullptr}};
     frame["levelClearedLabel"] = text ? nlohmann::json(text->text) : nlohmann::json();
+}
+
+void BoardTrace::DescribeBoosters(const TangleHopGame& board, nlohmann::json& frame) {
+    frame["boosters"] = {
+        {"freeze", Booster(board._freezeUses, board._freezeLocked, board._freezeButton.Get(),
+                           board._freezeUseCountText.Get())},
+        {"breakWall", Booster(board._breakWallUses, board._breakWallLocked,
+                              board._breakWallButton.Get(), board._breakWallUseCountText.Get())},
+        {"autoSolve", Booster(board._autoSolveUses, board._autoSolveLocked,
+                              board._autoSolveButton.Get(), board._autoSolveUseCountText.Get())}};
+    frame["_breakingWall"] = board._breakingWall;
+    frame["_pickingAutoSolve"] = board._pickingAutoSolve;
+    frame["_freezeTimeLeft"] = board._freezeTimeLeft;
+    frame["_cheatsUnlocked"] = board._cheatsUnlocked;
+    frame["popups"] = {{"freeze", Shown(board._popupFreeze.Get())},
+                       {"breakWall", Shown(board._popupWallDestroy.Get())},
+                       {"autoSolve", Shown(board._popupWing.Get())}};
+    frame["boosterImageColors"] = {{"breakWall", ImageColor(board._breakWallImage.Get())},
+                                   {"autoSolve", ImageColor(board._autoSolveImage.Get())}};
 }
 
 }  // namespace Brisklane

@@ -12,6 +12,8 @@ struct BoardTrace {
     // Adds the board's fields to `frame`.
     static void Describe(const TangleHopGame& board, nlohmann::json& frame);
     // Adds which end-of-level panels are shown and the level-cleared label's text.
+    // Adds the boosters' uses, locks, captions, modes, popups and button tints.
+    static void DescribeBoosters(const TangleHopGame& board, nlohmann::json& frame);
     static void DescribePanels(const LoseWinPanelManager* panels, nlohmann::json& frame);
 };
 

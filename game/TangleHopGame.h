@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -16,6 +17,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/render/Renderers.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
 #include "game/LevelData.h"
 #include "game/TangleSnake.h"
@@ -82,11 +85,49 @@ public:
     void UpdateTimer();
     void UpdateLevelText();
 
-    // Boosters: the input step's targets and the per-frame looks.
-    void BreakWallAtCell(Cell cell);
-    void PickAutoSolveSnake(Cell cell);
+    // Boosters: binding and unlocking, the click handlers, the effects, the input step's
+    // targets and the per-frame looks.
+    static constexpr const char* PREF_POPUP_FREEZE = "BoosterSeen_Freeze";
+    static constexpr const char* PREF_POPUP_WALL = "BoosterSeen_WallDestroy";
+    static constexpr const char* PREF_POPUP_WING = "BoosterSeen_Wing";
+    static const Engine::Color BOOSTER_ACTIVE_TINT;
+
+    // One flying cube of a broken wall.
+    struct WallDebris {
+        Engine::Handle<GameObject> go;
+        Engine::Handle<Engine::MeshRenderer> mr;
+        Vec3 velocity{0.0f};
+        float age = 0.0f;
+        float lifetime = 0.0f;
+        Vec3 startScale{1.0f};
+        Engine::Color startColor{1.0f};
+        Vec3 rotationSpeed{0.0f};
+    };
+
     void CreateBoosterButtons();
+    Engine::Button* FindSceneButton(const std::string& name,
+                                    Engine::Handle<Engine::Text>& countText);
     void UpdateBoosterLockState();
+    void UpdateFreezeButton();
+    void UpdateBreakWallButton();
+    void UpdateAutoSolveButton();
+    void OnFreezeTimeClicked();
+    void OnBreakWallClicked();
+    void OnAutoSolveClicked();
+    // A click on a booster: ignored when locked or spent, else marks the frame and activates,
+    // the first time ever through the booster's popup.
+    void HandleBoosterClick(bool locked, int uses, const char* seenKey, GameObject* popup,
+                            void (TangleHopGame::*activate)());
+    void ShowBoosterPopup(GameObject* popup, std::function<void()> onContinue);
+    void SetSnakesVisible(bool visible);
+    void ActivateFreeze();
+    void ActivateBreakWall();
+    void BreakWallAtCell(Cell cell);
+    void SpawnWallDebris(Vec3 center);
+    void ActivateAutoSolve();
+    void CancelAutoSolvePick();
+    void PickAutoSolveSnake(Cell cell);
+    Engine::Routine AutoSolveFlight(Engine::Handle<TangleSnake> snake, Vec3 holePos);
     void UpdateWallHighlight();
     void UpdateBoosterActiveTint();
     void UpdateWallDebris();
@@ -149,7 +190,7 @@ private:
     std::string draggingEnd;
     std::optional<Cell> targetDragCell;
 
-    // Boosters (their buttons and effects arrive with the booster rules).
+    // Boosters.
     bool _timeFrozen = false;
     float _freezeTimeLeft = 0.0f;
     bool _breakingWall = false;
@@ -158,6 +199,24 @@ private:
     int _freezeUses = 0;
     int _breakWallUses = 0;
     int _autoSolveUses = 0;
+    bool _freezeLocked = false;
+    bool _breakWallLocked = false;
+    bool _autoSolveLocked = false;
+    Engine::Handle<Engine::Button> _freezeButton;
+    Engine::Handle<Engine::Button> _breakWallButton;
+    Engine::Handle<Engine::Button> _autoSolveButton;
+    Engine::Handle<Engine::Text> _freezeUseCountText;
+    Engine::Handle<Engine::Text> _breakWallUseCountText;
+    Engine::Handle<Engine::Text> _autoSolveUseCountText;
+    Engine::Handle<GameObject> _popupFreeze;
+    Engine::Handle<GameObject> _popupWallDestroy;
+    Engine::Handle<GameObject> _popupWing;
+    Engine::Handle<Engine::Image> _breakWallImage;
+    Engine::Handle<Engine::Image> _autoSolveImage;
+    Engine::Color _breakWallImageOrigColor{1.0f};
+    Engine::Color _autoSolveImageOrigColor{1.0f};
+    float _wallFlashPhase = 0.0f;
+    std::vector<WallDebris> wallDebrisList;
 
     // Countdown display and level label.
     Engine::Handle<Engine::Text> _countBackText;

@@ -1,26 +1,360 @@
-// Boosters of the board: their buttons, the targets the input step hands them and their
-// per-frame looks. Until the boosters exist no mode is ever entered, so a pending mode is
-// simply dropped and the per-frame steps have nothing to do.
+// Boosters of the board: binding the authored buttons and popups, unlocking, the click handlers,
+// freeze time, wall breaking, the auto-solve pick and flight, and their per-frame looks.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "game/LevelManager.h"
+#include "game/SoundManager.h"
 #include "game/TangleHopGame.h"
 
 namespace Brisklane {
+namespace {
 
-void TangleHopGame::CreateBoosterButtons() {}
+constexpr float FREEZE_SECONDS = 10.0f;
+constexpr float BOARD_HEIGHT = 0.045f;
+constexpr float PI = 3.14159265358979f;
 
-void TangleHopGame::UpdateBoosterLockState() {}
+// One booster's refresh: a locked booster names its level, an open one its uses left.
+void RefreshButton(Engine::Button* button, Engine::Text* caption, bool locked, int uses,
+                   const char* lockedCaption) {
+    if (!button) return;
+    if (locked) {
+        button->interactable = false;
+        if (caption) caption->text = lockedCaption;
+        return;
+    }
+    if (caption) caption->text = std::to_string(uses);
+    button->interactable = uses > 0;
+}
 
+float SmoothStep01(float s) {
+    return s * s * (3.0f - 2.0f * s);
+}
+
+}  // namespace
+
+const Engine::Color TangleHopGame::BOOSTER_ACTIVE_TINT{0.65f, 0.8f, 1.0f, 1.0f};
+
+// ---- Binding and unlocking ------------------------------------------------------------------
+
+void TangleHopGame::CreateBoosterButtons() {
+    const Engine::Handle<TangleHopGame> self(this);
+    auto bind = [&](Engine::Button* button, void (TangleHopGame::*handler)()) {
+        if (!button) return;
+        button->onClick.AddListener([self, handler] {
+            if (TangleHopGame* board = self.Get()) (board->*handler)();
+        });
+    };
+    _freezeButton = FindSceneButton("TimeFreezer_PowerUp", _freezeUseCountText);
+    _breakWallButton = FindSceneButton("WallDestroyer_PowerUp", _breakWallUseCountText);
+    _autoSolveButton = FindSceneButton("Wing_PowerUp", _autoSolveUseCountText);
+    bind(_freezeButton.Get(), &TangleHopGame::OnFreezeTimeClicked);
+    if (Engine::Button* button = _breakWallButton.Get()) {
+        bind(button, &TangleHopGame::OnBreakWallClicked);
+        _breakWallImage = button->gameObject().GetComponent<Engine::Image>();
+        if (Engine::Image* image = _breakWallImage.Get()) _breakWallImageOrigColor = image->color;
+    }
+    if (Engine::Button* button = _autoSolveButton.Get()) {
+        bind(button, &TangleHopGame::OnAutoSolveClicked);
+        _autoSolveImage = button->gameObject().GetComponent<Engine::Image>();
+        if (Engine::Image* image = _autoSolveImage.Get()) _autoSolveImageOrigColor = image->color;
+    }
+    _popupFreeze = FindInactiveByName("Popup_Powerup_TimeFreezer");
+    _popupWallDestroy = FindInactiveByName("Popup_Powerup_WallDestroyer");
+    _popupWing = FindInactiveByName("Popup_Powerup_Wing");
+    if (GameObject* worldCanvas = FindInactiveByName("WorldCanvas")) {
+        Engine::Canvas* canvas = worldCanvas->GetComponent<Engine::Canvas>();
+        if (canvas && canvas->renderMode == Engine::RenderMode::WorldSpace &&
+            !canvas->worldCamera) {
+            canvas->worldCamera = Engine::Camera::main();
+        }
+    }
+}
+
+Engine::Button* TangleHopGame::FindSceneButton(const std::string& name,
+                                               Engine::Handle<Engine::Text>& countText) {
+    countText = nullptr;
+    GameObject* object = world().Find(name);
+    if (!object) {
+        Engine::Log::Warning("Booster button not found in scene: " + name);
+        return nullptr;
+    }
+    Engine::Button* button = object->GetComponent<Engine::Button>();
+    if (!button) button = object->AddComponent<Engine::Button>();
+    for (GameObject* child : object->children()) {
+        if (child->name == "PowerUpCountText") {
+            countText = LabelOf(child);
+            break;
+        }
+    }
+    return button;
+}
+
+void TangleHopGame::UpdateBoosterLockState() {
+    // The level number wraps like 32-bit arithmetic does.
+    const int n = static_cast<int>(static_cast<uint32_t>(LevelManager::CurrentLevelIndex()) + 1u);
+    _freezeLocked = !_cheatsUnlocked && n < 1;
+    _breakWallLocked = !_cheatsUnlocked && n < 2;
+    _autoSolveLocked = !_cheatsUnlocked && n < 3;
+    UpdateFreezeButton();
+    UpdateBreakWallButton();
+    UpdateAutoSolveButton();
+}
+
+void TangleHopGame::UpdateFreezeButton() {
+    RefreshButton(_freezeButton.Get(), _freezeUseCountText.Get(), _freezeLocked, _freezeUses,
+                  "lvl 1");
+}
+
+void TangleHopGame::UpdateBreakWallButton() {
+    RefreshButton(_breakWallButton.Get(), _breakWallUseCountText.Get(), _breakWallLocked,
+                  _breakWallUses, "lvl 2");
+}
+
+void TangleHopGame::UpdateAutoSolveButton() {
+    RefreshButton(_autoSolveButton.Get(), _autoSolveUseCountText.Get(), _autoSolveLocked,
+                  _autoSolveUses, "lvl 3");
+}
+
+// ---- Clicks and popups ----------------------------------------------------------------------
+
+void TangleHopGame::OnFreezeTimeClicked() {
+    HandleBoosterClick(_freezeLocked, _freezeUses, PREF_POPUP_FREEZE, _popupFreeze.Get(),
+                       &TangleHopGame::ActivateFreeze);
+}
+
+void TangleHopGame::OnBreakWallClicked() {
+    HandleBoosterClick(_breakWallLocked, _breakWallUses, PREF_POPUP_WALL, _popupWallDestroy.Get(),
+                       &TangleHopGame::ActivateBreakWall);
+}
+
+void TangleHopGame::OnAutoSolveClicked() {
+    HandleBoosterClick(_autoSolveLocked, _autoSolveUses, PREF_POPUP_WING, _popupWing.Get(),
+                       &TangleHopGame::ActivateAutoSolve);
+}
+
+void TangleHopGame::HandleBoosterClick(bool locked, int uses, const char* seenKey,
+                                       GameObject* popup, void (TangleHopGame::*activate)()) {
+    if (locked || uses <= 0) return;
+    _boosterClickedThisFrame = true;
+    Engine::Prefs& prefs = world().prefs;
+    if (prefs.GetInt(seenKey, 0) != 0) {
+        (this->*activate)();
+        return;
+    }
+    // Stored and saved before the popup shows.
+    prefs.SetInt(seenKey, 1);
+    prefs.Save();
+    const Engine::Handle<TangleHopGame> self(this);
+    ShowBoosterPopup(popup, [self, activate] {
+        if (TangleHopGame* board = self.Get()) (board->*activate)();
+    });
+}
+
+void TangleHopGame::ShowBoosterPopup(GameObject* popup, std::function<void()> onContinue) {
+    if (!popup) {
+        if (onContinue) onContinue();
+        return;
+    }
+    popup->SetActive(true);
+    if (Engine::Canvas* canvas = Engine::FindCanvasAbove(*popup);
+        canvas && !canvas->gameObject().GetComponent<Engine::GraphicRaycaster>()) {
+        canvas->gameObject().AddComponent<Engine::GraphicRaycaster>();
+    }
+    SetSnakesVisible(false);
+    GameObject* continueObject = FindInChildren(popup, "ButtonContinue");
+    if (!continueObject) return;
+    Engine::Button* button = continueObject->GetComponent<Engine::Button>();
+    if (!button) button = continueObject->AddComponent<Engine::Button>();
+    if (!continueObject->GetComponent<Engine::Graphic>()) {
+        continueObject->AddComponent<Engine::Image>()->color =
+            Engine::Color(1.0f, 1.0f, 1.0f, 0.0f);
+    }
+    button->onClick.RemoveAllListeners();
+    const Engine::Handle<TangleHopGame> self(this);
+    const Engine::Handle<GameObject> popupHandle(popup);
+    button->onClick.AddListener([self, popupHandle, onContinue] {
+        if (GameObject* shown = popupHandle.Get()) shown->SetActive(false);
+        if (TangleHopGame* board = self.Get()) board->SetSnakesVisible(true);
+        if (onContinue) onContinue();
+    });
+}
+
+void TangleHopGame::SetSnakesVisible(bool visible) {
+    for (size_t i = 0; i < snakes.size(); ++i) {
+        TangleSnake* snake = LiveSnake(i);
+        if (!snake || snake->inHole) continue;
+        snake->gameObject().SetActive(visible);
+    }
+}
+
+// ---- Freeze and wall breaking ---------------------------------------------------------------
+
+void TangleHopGame::ActivateFreeze() {
+    _freezeUses -= 1;
+    UpdateFreezeButton();
+    _timeFrozen = true;
+    _freezeTimeLeft = FREEZE_SECONDS;
+    SoundManager::PlayIfPresent(&SoundManager::PlayFreezeTime);
+}
+
+void TangleHopGame::ActivateBreakWall() {
+    if (_breakingWall) {
+        _breakingWall = false;
+        return;
+    }
+    CancelAutoSolvePick();
+    _breakingWall = true;
+}
+
+// Wall breaking needs the wall placeholders and mesh of the board visuals; until they exist a
+// press in the mode only ends it, as a press on a non-wall cell does.
 void TangleHopGame::BreakWallAtCell(Cell) {
     _breakingWall = false;
 }
 
-void TangleHopGame::PickAutoSolveSnake(Cell) {
-    _pickingAutoSolve = false;
-}
-
 void TangleHopGame::UpdateWallHighlight() {}
 
-void TangleHopGame::UpdateBoosterActiveTint() {}
-
 void TangleHopGame::UpdateWallDebris() {}
+
+void TangleHopGame::UpdateBoosterActiveTint() {
+    if (Engine::Image* image = _breakWallImage.Get()) {
+        image->color = _breakingWall ? BOOSTER_ACTIVE_TINT : _breakWallImageOrigColor;
+    }
+    if (Engine::Image* image = _autoSolveImage.Get()) {
+        image->color = _pickingAutoSolve ? BOOSTER_ACTIVE_TINT : _autoSolveImageOrigColor;
+    }
+}
+
+// ---- Auto-solve -----------------------------------------------------------------------------
+
+namespace {
+
+bool IsPickable(const TangleSnake& snake) {
+    return !snake.inHole && !snake.enteringHole && !snake.autoSolving;
+}
+
+}  // namespace
+
+void TangleHopGame::ActivateAutoSolve() {
+    if (_pickingAutoSolve) {
+        CancelAutoSolvePick();
+        return;
+    }
+    _breakingWall = false;
+    _pickingAutoSolve = true;
+    for (size_t i = 0; i < snakes.size(); ++i) {
+        if (TangleSnake* snake = LiveSnake(i); snake && IsPickable(*snake)) {
+            snake->autoSolveHighlighted = true;
+        }
+    }
+}
+
+void TangleHopGame::CancelAutoSolvePick() {
+    _pickingAutoSolve = false;
+    for (size_t i = 0; i < snakes.size(); ++i) {
+        if (TangleSnake* snake = LiveSnake(i)) snake->autoSolveHighlighted = false;
+    }
+}
+
+void TangleHopGame::PickAutoSolveSnake(Cell cell) {
+    TangleSnake* picked = nullptr;
+    for (size_t i = 0; i < snakes.size() && !picked; ++i) {
+        TangleSnake* snake = LiveSnake(i);
+        if (!snake || !IsPickable(*snake)) continue;
+        if (std::find(snake->segments.begin(), snake->segments.end(), cell) !=
+            snake->segments.end()) {
+            picked = snake;
+        }
+    }
+    for (size_t i = 0; i < snakes.size(); ++i) {
+        if (TangleSnake* snake = LiveSnake(i)) snake->autoSolveHighlighted = false;
+    }
+    if (!picked) {
+        CancelAutoSolvePick();
+        return;
+    }
+    _autoSolveUses -= 1;
+    UpdateAutoSolveButton();
+    _pickingAutoSolve = false;
+    Vec3 holePos(0.0f);
+    for (const LevelHole& hole : *levelHoles) {
+        if (hole.colorKey == picked->colorKey) {
+            holePos = GridToWorld(hole.position.x, hole.position.y);
+            break;
+        }
+    }
+    SoundManager::PlayIfPresent(&SoundManager::PlaySnakeFlyToHole);
+    StartRoutine(AutoSolveFlight(picked, holePos));
+}
+
+Engine::Routine TangleHopGame::AutoSolveFlight(Engine::Handle<TangleSnake> handle, Vec3 holePos) {
+    constexpr float GATHER_DURATION = 0.2f;
+    constexpr float TRAIL_DELAY = 0.04f;
+    constexpr float ARC_HEIGHT = 0.9f;
+    constexpr float ARC_DURATION = 0.6f;
+
+    TangleSnake* snake = handle.Get();
+    if (!snake) co_return;
+    snake->autoSolving = true;
+    snake->autoSolveLookTarget = holePos;
+    if (draggingSnake.Get() == snake) {
+        draggingSnake = nullptr;
+        draggingEnd.clear();
+        targetDragCell.reset();
+    }
+    const int count = static_cast<int>(snake->realWorldPositions.size());
+    if (count == 0) {
+        snake->SetInHole();
+        co_return;
+    }
+    const std::vector<Vec3> gatherStart = snake->realWorldPositions;
+    const Vec3 headPos = gatherStart[0];
+    float elapsed = 0.0f;
+
+    while (elapsed < GATHER_DURATION) {
+        elapsed += world().time.deltaTime;
+        const float s = std::min(elapsed / GATHER_DURATION, 1.0f);
+        const float t = 0.7f * SmoothStep01(s);
+        auto& points = snake->realWorldPositions;
+        const size_t n = std::min(points.size(), static_cast<size_t>(count));
+        for (size_t i = 0; i < n; ++i)
+            points[i] = gatherStart[i] + (headPos - gatherStart[i]) * t;
+        co_await Engine::NextFrame{};
+        if (!(snake = handle.Get())) co_return;
+    }
+
+    const Vec3 arcStart =
+        snake->realWorldPositions.empty() ? headPos : snake->realWorldPositions[0];
+    const Vec3 arcEnd(holePos.x, BOARD_HEIGHT, holePos.z);
+    const float totalDuration = static_cast<float>(count) * TRAIL_DELAY + ARC_DURATION;
+    elapsed = 0.0f;
+    while (elapsed < totalDuration) {
+        elapsed += world().time.deltaTime;
+        auto& points = snake->realWorldPositions;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const float c = std::clamp(
+                (elapsed - TRAIL_DELAY * static_cast<float>(i)) / ARC_DURATION, 0.0f, 1.0f);
+            const float d = SmoothStep01(c);
+            points[i] = Vec3(arcStart.x + (arcEnd.x - arcStart.x) * d,
+                             BOARD_HEIGHT + 4.0f * ARC_HEIGHT * c * (1.0f - c),
+                             arcStart.z + (arcEnd.z - arcStart.z) * d);
+        }
+        co_await Engine::NextFrame{};
+        if (!(snake = handle.Get())) co_return;
+    }
+
+    for (Vec3& point : snake->realWorldPositions)
+        point = arcEnd;
+    snake->SetHoleTarget(holePos);
+    if (auto it = holeVisuals.find(snake->colorKey); it != holeVisuals.end()) {
+        it->second.bounceTimer = 0.0f;
+    }
+    snake->segments.clear();
+    snake->SetInHole();
+}
 
 }  // namespace Brisklane
