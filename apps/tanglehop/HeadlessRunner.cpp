@@ -7,6 +7,7 @@
 
 #include "apps/tanglehop/HeadlessSession.h"
 #include "apps/tanglehop/Script.h"
+#include "engine/gl/Screenshot.h"
 
 namespace TangleHop {
 namespace {
@@ -67,6 +68,13 @@ int RunHeadless(const AppOptions& options, std::ostream& errors) {
     });
     if (trace && !trace->flush()) {
         errors << options.traceFile << ": writing the trace failed\n";
+        return 1;
+    }
+    std::string screenshotError;
+    if (!options.screenshotFile.empty() &&
+        !Engine::WriteScreenshot(session.world(), options.screenshotFile, options.windowWidth,
+                                 options.windowHeight, &screenshotError)) {
+        errors << screenshotError << "\n";
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 
 #include "apps/tanglehop/AppOptions.h"
 #include "apps/tanglehop/HeadlessRunner.h"
+#include "apps/tanglehop/WindowedRunner.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,6 +20,5 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->headless) return TangleHop::RunHeadless(*options, std::cerr);
-    std::cerr << "tanglehop: the windowed game is not built into this binary; use --headless\n";
-    return 1;
+    return TangleHop::RunWindowed(*options, std::cerr);
 }

@@ -1,0 +1,96 @@
+// OpenGL ES 3.0 entry points, loaded at run time through SDL_GL_GetProcAddress so that no GL
+// library is linked. Only ES 3.0 functions are listed on purpose: the desktop driver offers more,
+// phones may not.
+#pragma once
+
+#define GL_GLES_PROTOTYPES 0
+#include <GLES3/gl3.h>
+
+#include <string>
+
+namespace Engine {
+
+#define ENGINE_GL_FUNCTIONS(X)                                   \
+    X(ActiveTexture, PFNGLACTIVETEXTUREPROC)                     \
+    X(AttachShader, PFNGLATTACHSHADERPROC)                       \
+    X(BindAttribLocation, PFNGLBINDATTRIBLOCATIONPROC)           \
+    X(BindBuffer, PFNGLBINDBUFFERPROC)                           \
+    X(BindFramebuffer, PFNGLBINDFRAMEBUFFERPROC)                 \
+    X(BindRenderbuffer, PFNGLBINDRENDERBUFFERPROC)               \
+    X(BindTexture, PFNGLBINDTEXTUREPROC)                         \
+    X(BindVertexArray, PFNGLBINDVERTEXARRAYPROC)                 \
+    X(BlendFuncSeparate, PFNGLBLENDFUNCSEPARATEPROC)             \
+    X(BufferData, PFNGLBUFFERDATAPROC)                           \
+    X(BufferSubData, PFNGLBUFFERSUBDATAPROC)                     \
+    X(CheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC)   \
+    X(Clear, PFNGLCLEARPROC)                                     \
+    X(ClearColor, PFNGLCLEARCOLORPROC)                           \
+    X(ClearDepthf, PFNGLCLEARDEPTHFPROC)                         \
+    X(ColorMask, PFNGLCOLORMASKPROC)                             \
+    X(CompileShader, PFNGLCOMPILESHADERPROC)                     \
+    X(CreateProgram, PFNGLCREATEPROGRAMPROC)                     \
+    X(CreateShader, PFNGLCREATESHADERPROC)                       \
+    X(DeleteBuffers, PFNGLDELETEBUFFERSPROC)                     \
+    X(DeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC)           \
+    X(DeleteProgram, PFNGLDELETEPROGRAMPROC)                     \
+    X(DeleteRenderbuffers, PFNGLDELETERENDERBUFFERSPROC)         \
+    X(DeleteShader, PFNGLDELETESHADERPROC)                       \
+    X(DeleteTextures, PFNGLDELETETEXTURESPROC)                   \
+    X(DeleteVertexArrays, PFNGLDELETEVERTEXARRAYSPROC)           \
+    X(DepthFunc, PFNGLDEPTHFUNCPROC)                             \
+    X(DepthMask, PFNGLDEPTHMASKPROC)                             \
+    X(Disable, PFNGLDISABLEPROC)                                 \
+    X(DrawBuffers, PFNGLDRAWBUFFERSPROC)                         \
+    X(DrawElements, PFNGLDRAWELEMENTSPROC)                       \
+    X(Enable, PFNGLENABLEPROC)                                   \
+    X(EnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC) \
+    X(FramebufferRenderbuffer, PFNGLFRAMEBUFFERRENDERBUFFERPROC) \
+    X(FramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC)       \
+    X(GenBuffers, PFNGLGENBUFFERSPROC)                           \
+    X(GenFramebuffers, PFNGLGENFRAMEBUFFERSPROC)                 \
+    X(GenRenderbuffers, PFNGLGENRENDERBUFFERSPROC)               \
+    X(GenTextures, PFNGLGENTEXTURESPROC)                         \
+    X(GenVertexArrays, PFNGLGENVERTEXARRAYSPROC)                 \
+    X(GenerateMipmap, PFNGLGENERATEMIPMAPPROC)                   \
+    X(GetError, PFNGLGETERRORPROC)                               \
+    X(GetIntegerv, PFNGLGETINTEGERVPROC)                         \
+    X(GetProgramInfoLog, PFNGLGETPROGRAMINFOLOGPROC)             \
+    X(GetProgramiv, PFNGLGETPROGRAMIVPROC)                       \
+    X(GetShaderInfoLog, PFNGLGETSHADERINFOLOGPROC)               \
+    X(GetShaderiv, PFNGLGETSHADERIVPROC)                         \
+    X(GetString, PFNGLGETSTRINGPROC)                             \
+    X(GetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC)           \
+    X(LinkProgram, PFNGLLINKPROGRAMPROC)                         \
+    X(PixelStorei, PFNGLPIXELSTOREIPROC)                         \
+    X(PolygonOffset, PFNGLPOLYGONOFFSETPROC)                     \
+    X(ReadPixels, PFNGLREADPIXELSPROC)                           \
+    X(RenderbufferStorage, PFNGLRENDERBUFFERSTORAGEPROC)         \
+    X(Scissor, PFNGLSCISSORPROC)                                 \
+    X(ShaderSource, PFNGLSHADERSOURCEPROC)                       \
+    X(TexImage2D, PFNGLTEXIMAGE2DPROC)                           \
+    X(TexParameteri, PFNGLTEXPARAMETERIPROC)                     \
+    X(TexSubImage2D, PFNGLTEXSUBIMAGE2DPROC)                     \
+    X(Uniform1f, PFNGLUNIFORM1FPROC)                             \
+    X(Uniform1i, PFNGLUNIFORM1IPROC)                             \
+    X(Uniform2f, PFNGLUNIFORM2FPROC)                             \
+    X(Uniform3fv, PFNGLUNIFORM3FVPROC)                           \
+    X(Uniform4fv, PFNGLUNIFORM4FVPROC)                           \
+    X(UniformMatrix4fv, PFNGLUNIFORMMATRIX4FVPROC)               \
+    X(UseProgram, PFNGLUSEPROGRAMPROC)                           \
+    X(VertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC)         \
+    X(Viewport, PFNGLVIEWPORTPROC)
+
+struct GlFunctions {
+#define ENGINE_GL_DECLARE(name, type) type name = nullptr;
+    ENGINE_GL_FUNCTIONS(ENGINE_GL_DECLARE)
+#undef ENGINE_GL_DECLARE
+};
+
+// The loaded entry points of the current context (one GL context at a time is assumed).
+extern GlFunctions gl;
+
+// Loads every entry point from the current SDL GL context. False, with the first missing
+// function named in *error, when the driver lacks one.
+bool LoadGlFunctions(std::string* error);
+
+}  // namespace Engine

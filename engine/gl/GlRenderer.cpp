@@ -1,0 +1,499 @@
+#include "engine/gl/GlRenderer.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/gl/GlBatch.h"
+#include "engine/gl/GlResources.h"
+#include "engine/gl/GlShaders.h"
+#include "engine/gl/GlText.h"
+#include "engine/gl/GlUiPass.h"
+#include "engine/render/Renderers.h"
+#include "engine/ui/Button.h"
+
+namespace Engine {
+namespace {
+
+constexpr int SHADOW_MAP_SIZE = 2048;
+constexpr Vec3 AMBIENT{0.35f, 0.35f, 0.35f};
+// GPU copies of deleted textures and meshes are freed this often (frames).
+constexpr uint64_t SWEEP_INTERVAL = 300;
+constexpr uint64_t MESH_KEY = std::numeric_limits<uint64_t>::max();
+
+struct MeshItem {
+    const MeshRenderer* renderer = nullptr;
+    const std::shared_ptr<Mesh>* mesh = nullptr;
+    const Material* material = nullptr;
+    Mat4 model{1.0f};
+    Vec3 boundsMin{0.0f}, boundsMax{0.0f};  // world space
+};
+
+enum class BlendKind { Sprite, Strip, Mesh };
+
+struct BlendItem {
+    int order = 0;
+    uint64_t key = 0;  // texture id for sprites and strips; MESH_KEY for meshes
+    float distance = 0.0f;
+    uint32_t sequence = 0;  // scene order, to keep the sort stable
+    BlendKind kind = BlendKind::Sprite;
+    const Component* source = nullptr;
+    uint32_t meshIndex = 0;  // into the blended meshes
+};
+
+bool Visible(const Component& c) {
+    return c.isActiveAndEnabled() && !c.gameObject().destroyPending();
+}
+
+const Material& DefaultLitMaterial() {
+    static const Material material(Shader::Find("Lit"));
+    return material;
+}
+
+Camera* FindRenderCamera(const World& world) {
+    Camera* first = nullptr;
+    for (Component* c : world.AllComponents()) {
+        auto* camera = dynamic_cast<Camera*>(c);
+        if (!camera || !Visible(*camera)) continue;
+        if (camera->gameObject().tag == "MainCamera") return camera;
+        if (!first) first = camera;
+    }
+    return first;
+}
+
+const Light* FindLight(const World& world) {
+    for (Component* c : world.AllComponents()) {
+        auto* light = dynamic_cast<Light*>(c);
+        if (light && Visible(*light)) return light;
+    }
+    return nullptr;
+}
+
+void WorldBounds(const Mesh& mesh, const Mat4& model, Vec3& outMin, Vec3& outMax) {
+    Vec3 min, max;
+    mesh.Bounds(min, max);
+    outMin = Vec3(std::numeric_limits<float>::max());
+    outMax = -outMin;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 local((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y,
+                         (corner & 4) ? max.z : min.z);
+        const Vec3 world = Vec3(model * Vec4(local, 1.0f));
+        outMin = glm::min(outMin, world);
+        outMax = glm::max(outMax, world);
+    }
+}
+
+void SetMatrix(GLint location, const Mat4& m) {
+    gl.UniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m));
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    Programs programs;
+    TextureCache textures;
+    MeshCache meshes;
+    StreamBuffer stream;
+    std::unique_ptr<GlyphFont> font;
+    UiPass ui;
+    RenderStats stats;
+    GLuint shadowTexture = 0;
+    GLuint shadowFramebuffer = 0;
+    uint64_t frame = 0;
+
+    // Per-frame lists, kept to reuse their storage.
+    std::vector<MeshItem> opaque;
+    std::vector<MeshItem> blendedMeshes;
+    std::vector<BlendItem> blended;
+    std::vector<size_t> meshBreaks;  // batch count before each blended mesh, in draw order
+    std::vector<Vec3> stripPoints;
+    BatchList batches;
+
+    // The frame's view.
+    const Camera* camera = nullptr;
+    const Light* light = nullptr;
+    Mat4 viewProjection{1.0f};
+    Mat4 lightViewProjection{1.0f};
+    Vec3 cameraPosition{0.0f};
+    Vec3 cameraForward{0.0f, 0.0f, 1.0f};
+    bool shadowsOn = false;
+
+    ~Impl();
+    bool Init(std::string* error);
+    void CreateShadowMap();
+    void Collect(const World& world);
+    void CollectMesh(const MeshRenderer& renderer);
+    void CollectBlended(Component& component, uint32_t sequence);
+    float DistanceTo(const Vec3& point) const { return glm::length(point - cameraPosition); }
+
+    void RenderShadowMap(GLint targetFramebuffer);
+    void SetFrameUniforms();
+    void DrawMesh(const MeshItem& item);
+    void BuildBlendBatches();
+    void AddSprite(const SpriteRenderer& sprite);
+    void AddStrip(const LineStrip& strip);
+    void DrawBlended();
+};
+
+GlRenderer::Impl::~Impl() {
+    if (shadowFramebuffer) gl.DeleteFramebuffers(1, &shadowFramebuffer);
+    if (shadowTexture) gl.DeleteTextures(1, &shadowTexture);
+    DeletePrograms(programs);
+    if (font && &UiFontMetrics() == font.get()) SetUiFontMetrics(nullptr);
+}
+
+bool GlRenderer::Impl::Init(std::string* error) {
+    if (!BuildPrograms(programs, error)) return false;
+    textures.Init();
+    stream.Init();
+    CreateShadowMap();
+    std::string fontError;
+    font = GlyphFont::Open(GlyphFont::DefaultFontPath(), &fontError);
+    if (font) {
+        SetUiFontMetrics(font.get());
+    } else {
+        Log::Info("Text is not drawn: " + fontError);
+    }
+    return true;
+}
+
+void GlRenderer::Impl::CreateShadowMap() {
+    gl.GenTextures(1, &shadowTexture);
+    gl.BindTexture(GL_TEXTURE_2D, shadowTexture);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0,
+                  GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // Linear filtering of a comparison sampler gives each tap a 2x2 blend of the results.
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    gl.GenFramebuffers(1, &shadowFramebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    gl.DrawBuffers(1, &none);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::Impl::Collect(const World& world) {
+    opaque.clear();
+    blendedMeshes.clear();
+    blended.clear();
+    uint32_t sequence = 0;
+    for (Component* c : world.AllComponents()) {
+        if (!dynamic_cast<Renderer*>(c) || !Visible(*c)) continue;
+        if (auto* meshRenderer = dynamic_cast<MeshRenderer*>(c)) {
+            CollectMesh(*meshRenderer);
+        } else {
+            CollectBlended(*c, sequence++);
+        }
+    }
+    std::sort(blended.begin(), blended.end(), [](const BlendItem& a, const BlendItem& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.key != b.key) return a.key < b.key;
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.sequence < b.sequence;
+    });
+}
+
+void GlRenderer::Impl::CollectMesh(const MeshRenderer& renderer) {
+    const MeshFilter* filter = renderer.gameObject().GetComponent<MeshFilter>();
+    if (!filter || !filter->mesh || filter->mesh->triangles.empty()) return;
+    MeshItem item;
+    item.renderer = &renderer;
+    item.mesh = &filter->mesh;
+    item.material = renderer.material ? renderer.material.get() : &DefaultLitMaterial();
+    item.model = renderer.transform().LocalToWorldMatrix();
+    WorldBounds(*filter->mesh, item.model, item.boundsMin, item.boundsMax);
+    if (!item.material->transparent()) {
+        opaque.push_back(item);
+        return;
+    }
+    BlendItem blend;
+    blend.order = renderer.sortingOrder;
+    blend.key = MESH_KEY;
+    blend.distance = DistanceTo((item.boundsMin + item.boundsMax) * 0.5f);
+    blend.kind = BlendKind::Mesh;
+    blend.source = &renderer;
+    blend.meshIndex = static_cast<uint32_t>(blendedMeshes.size());
+    blendedMeshes.push_back(item);
+    blended.push_back(blend);
+}
+
+void GlRenderer::Impl::CollectBlended(Component& component, uint32_t sequence) {
+    BlendItem item;
+    item.sequence = sequence;
+    item.source = &component;
+    if (auto* sprite = dynamic_cast<SpriteRenderer*>(&component)) {
+        if (!sprite->sprite) return;
+        item.kind = BlendKind::Sprite;
+        item.order = sprite->sortingOrder;
+        item.key = sprite->sprite->texture ? sprite->sprite->texture->id() : 0;
+        item.distance = DistanceTo(sprite->transform().position());
+    } else if (auto* strip = dynamic_cast<LineStrip*>(&component)) {
+        if (strip->points.size() < 2) return;
+        item.kind = BlendKind::Strip;
+        item.order = strip->sortingOrder;
+        item.key = strip->material && strip->material->mainTexture
+                       ? strip->material->mainTexture->id()
+                       : 0;
+        Vec3 centre(0.0f);
+        for (const Vec3& p : strip->points)
+            centre += p;
+        centre /= static_cast<float>(strip->points.size());
+        if (!strip->useWorldSpace) centre = strip->transform().TransformPoint(centre);
+        item.distance = DistanceTo(centre);
+    } else {
+        return;
+    }
+    blended.push_back(item);
+}
+
+void GlRenderer::Impl::RenderShadowMap(GLint targetFramebuffer) {
+    shadowsOn = false;
+    if (!light || light->shadows == LightShadows::None || light->shadowStrength <= 0.0f) return;
+    Vec3 min(std::numeric_limits<float>::max());
+    Vec3 max = -min;
+    int casters = 0;
+    for (const MeshItem& item : opaque) {
+        min = glm::min(min, item.boundsMin);
+        max = glm::max(max, item.boundsMax);
+        if (item.renderer->castShadows) ++casters;
+    }
+    stats.shadowCasters = casters;
+    if (casters == 0) return;
+    const Vec3 direction = light->direction();
+    const Vec3 centre = (min + max) * 0.5f;
+    const float radius = std::max(glm::length(max - min) * 0.5f, 0.01f);
+    const Vec3 up = std::abs(direction.y) < 0.99f ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
+    const Mat4 view = glm::lookAt(centre - direction * (radius * 2.0f), centre, up);
+    // Fit the light's box tightly around the scene's meshes.
+    Vec3 lightMin(std::numeric_limits<float>::max());
+    Vec3 lightMax = -lightMin;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 p((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y,
+                     (corner & 4) ? max.z : min.z);
+        const Vec3 v = Vec3(view * Vec4(p, 1.0f));
+        lightMin = glm::min(lightMin, v);
+        lightMax = glm::max(lightMax, v);
+    }
+    const float margin = 0.01f * radius;
+    lightViewProjection =
+        glm::ortho(lightMin.x - margin, lightMax.x + margin, lightMin.y - margin,
+                   lightMax.y + margin, -lightMax.z - margin, -lightMin.z + margin) *
+        view;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    gl.Viewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+    gl.DepthMask(GL_TRUE);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LESS);
+    gl.Disable(GL_BLEND);
+    gl.Enable(GL_POLYGON_OFFSET_FILL);
+    gl.PolygonOffset(1.5f, 4.0f);
+    gl.UseProgram(programs.depth.id);
+    SetMatrix(programs.depth.lightViewProjection, lightViewProjection);
+    for (const MeshItem& item : opaque) {
+        if (!item.renderer->castShadows) continue;
+        const GpuMesh gpu = meshes.Get(*item.mesh);
+        SetMatrix(programs.depth.model, item.model);
+        gl.BindVertexArray(gpu.vao);
+        gl.DrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+    }
+    gl.Disable(GL_POLYGON_OFFSET_FILL);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFramebuffer));
+    shadowsOn = true;
+}
+
+void GlRenderer::Impl::SetFrameUniforms() {
+    const LitProgram& p = programs.lit;
+    gl.UseProgram(p.id);
+    SetMatrix(p.viewProjection, viewProjection);
+    SetMatrix(p.lightViewProjection, lightViewProjection);
+    const Vec3 lightColor = light ? Vec3(light->color) * light->intensity : Vec3(0.0f);
+    const Vec3 direction = light ? light->direction() : Vec3(0, -1, 0);
+    gl.Uniform3fv(p.lightDirection, 1, glm::value_ptr(direction));
+    gl.Uniform3fv(p.lightColor, 1, glm::value_ptr(lightColor));
+    gl.Uniform3fv(p.ambient, 1, glm::value_ptr(AMBIENT));
+    gl.Uniform3fv(p.cameraPosition, 1, glm::value_ptr(cameraPosition));
+    gl.Uniform1f(p.shadowStrength, light ? glm::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
+    gl.Uniform1f(p.shadowTexel, 1.0f / SHADOW_MAP_SIZE);
+    gl.ActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
+    gl.BindTexture(GL_TEXTURE_2D, shadowTexture);
+}
+
+void GlRenderer::Impl::DrawMesh(const MeshItem& item) {
+    const LitProgram& p = programs.lit;
+    const Material& material = *item.material;
+    const bool standard = material.shader->kind == ShaderKind::Standard;
+    const float glossiness =
+        standard ? material.GetFloat("_Glossiness", 0.5f) : material.GetFloat("_Smoothness", 0.0f);
+    int shadowMode = 0;
+    if (shadowsOn && item.renderer->receiveShadows)
+        shadowMode = light->shadows == LightShadows::Soft ? 2 : 1;
+    SetMatrix(p.model, item.model);
+    SetMatrix(p.normalMatrix, glm::transpose(glm::inverse(item.model)));
+    gl.Uniform4fv(p.color, 1, glm::value_ptr(material.color));
+    gl.Uniform1f(p.glossiness, glm::clamp(glossiness, 0.0f, 1.0f));
+    gl.Uniform1f(p.specular, standard ? 1.0f : 0.5f);
+    gl.Uniform1i(p.shadowMode, shadowMode);
+    gl.ActiveTexture(GL_TEXTURE0 + UNIT_MAIN);
+    gl.BindTexture(GL_TEXTURE_2D, textures.Get(material.mainTexture));
+    const GpuMesh gpu = meshes.Get(*item.mesh);
+    gl.BindVertexArray(gpu.vao);
+    gl.DrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+}
+
+void GlRenderer::Impl::AddSprite(const SpriteRenderer& renderer) {
+    const Sprite& sprite = *renderer.sprite;
+    const Vec2 size = sprite.worldSize();
+    const Vec2 min = -sprite.pivot * size;
+    const Vec2 max = min + size;
+    const Mat4 model = renderer.transform().LocalToWorldMatrix();
+    auto at = [&](float x, float y) { return Vec3(model * Vec4(x, y, 0.0f, 1.0f)); };
+    const Vec3 corners[4] = {at(min.x, min.y), at(max.x, min.y), at(max.x, max.y),
+                             at(min.x, max.y)};
+    Color color = renderer.color;
+    if (renderer.material) color *= renderer.material->color;
+    batches.AddQuad(corners, sprite.uvMin(), sprite.uvMax(), color, textures.Get(sprite.texture));
+}
+
+void GlRenderer::Impl::AddStrip(const LineStrip& strip) {
+    std::span<const Vec3> points = strip.points;
+    Vec3 centre(0.0f);
+    if (!strip.useWorldSpace) {
+        stripPoints.clear();
+        const Mat4 model = strip.transform().LocalToWorldMatrix();
+        for (const Vec3& p : strip.points)
+            stripPoints.push_back(Vec3(model * Vec4(p, 1.0f)));
+        points = stripPoints;
+    }
+    for (const Vec3& p : points)
+        centre += p;
+    centre /= static_cast<float>(points.size());
+    const Vec3 towardViewer = camera->orthographic ? -cameraForward : cameraPosition - centre;
+    const RibbonStyle style{strip.startWidth, strip.endWidth,       strip.startColor,
+                            strip.endColor,   strip.numCapVertices, strip.numCornerVertices};
+    RibbonGeometry& geometry = batches.geometry();
+    const size_t firstVertex = geometry.vertices.size();
+    const size_t firstIndex = geometry.indices.size();
+    AppendLineRibbon(points, style, towardViewer, geometry);
+    const Material* material = strip.material.get();
+    if (material && material->color != Color(1.0f)) {
+        for (size_t v = firstVertex; v < geometry.vertices.size(); ++v)
+            geometry.vertices[v].color *= material->color;
+    }
+    batches.Claim(firstIndex, textures.Get(material ? material->mainTexture : nullptr));
+}
+
+void GlRenderer::Impl::BuildBlendBatches() {
+    batches.Clear();
+    meshBreaks.clear();
+    for (const BlendItem& item : blended) {
+        switch (item.kind) {
+            case BlendKind::Sprite:
+                AddSprite(static_cast<const SpriteRenderer&>(*item.source));
+                break;
+            case BlendKind::Strip:
+                AddStrip(static_cast<const LineStrip&>(*item.source));
+                break;
+            case BlendKind::Mesh:
+                meshBreaks.push_back(batches.batchCount());
+                batches.Break();
+                break;
+        }
+    }
+}
+
+void GlRenderer::Impl::DrawBlended() {
+    BuildBlendBatches();
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DepthMask(GL_FALSE);
+    gl.DepthFunc(GL_LEQUAL);
+    if (batches.batchCount() > 0) batches.Upload(stream);
+    size_t drawnBatches = 0;
+    size_t nextMesh = 0;
+    auto drawBatchesUpTo = [&](size_t end) {
+        if (end <= drawnBatches) return;
+        gl.UseProgram(programs.sprite.id);
+        SetMatrix(programs.sprite.viewProjection, viewProjection);
+        stats.drawCalls += batches.DrawRange(stream, drawnBatches, end);
+        drawnBatches = end;
+    };
+    for (const BlendItem& item : blended) {
+        if (item.kind != BlendKind::Mesh) continue;
+        drawBatchesUpTo(meshBreaks[nextMesh++]);
+        SetFrameUniforms();
+        DrawMesh(blendedMeshes[item.meshIndex]);
+    }
+    drawBatchesUpTo(batches.batchCount());
+}
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::Init(std::string* error) {
+    return impl_->Init(error);
+}
+
+const RenderStats& GlRenderer::stats() const {
+    return impl_->stats;
+}
+
+void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
+    Impl& r = *impl_;
+    r.stats = {};
+    ApplyButtonTints(world);
+    GLint target = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    r.camera = FindRenderCamera(world);
+    r.light = FindLight(world);
+    if (r.camera) {
+        r.viewProjection = r.camera->ProjectionMatrix() * r.camera->ViewMatrix();
+        r.cameraPosition = r.camera->transform().position();
+        r.cameraForward = r.camera->transform().forward();
+        r.Collect(world);
+        r.RenderShadowMap(target);
+    }
+    gl.Viewport(0, 0, pixelWidth, pixelHeight);
+    const Color background = r.camera ? r.camera->backgroundColor : Color(0, 0, 0, 1);
+    gl.ClearColor(background.x, background.y, background.z, background.w);
+    gl.DepthMask(GL_TRUE);
+    gl.ClearDepthf(1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (r.camera) {
+        gl.Enable(GL_DEPTH_TEST);
+        gl.DepthFunc(GL_LESS);
+        gl.Disable(GL_BLEND);
+        r.SetFrameUniforms();
+        for (const MeshItem& item : r.opaque)
+            r.DrawMesh(item);
+        r.DrawBlended();
+        r.stats.opaqueMeshes = static_cast<int>(r.opaque.size());
+        r.stats.blendedItems = static_cast<int>(r.blended.size());
+    }
+    UiPassContext context{r.textures, r.stream, r.programs.sprite, r.font.get()};
+    r.stats.drawCalls +=
+        r.ui.Draw(world, pixelWidth, pixelHeight, r.camera ? &r.viewProjection : nullptr, context,
+                  r.stats.uiElements);
+    gl.BindVertexArray(0);
+    gl.DepthMask(GL_TRUE);
+    if (++r.frame % SWEEP_INTERVAL == 0) {
+        r.textures.Sweep();
+        r.meshes.Sweep();
+    }
+}
+
+}  // namespace Engine

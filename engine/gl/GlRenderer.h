@@ -1,0 +1,51 @@
+// The GL ES 3 renderer: draws a world's renderers, light and shadows from its camera, then its
+// interface canvases, into the currently bound framebuffer.
+//
+// Order of a frame: shadow map (opaque meshes that cast), opaque meshes, then everything alpha
+// blended (sprites, line strips, transparent meshes) by sortingOrder; within one order, pieces
+// that share a texture are drawn together (one draw call) and back to front among themselves,
+// transparent meshes after them. Then world-space canvases, then overlay canvases by their
+// sorting order.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Engine {
+
+class World;
+
+struct RenderStats {
+    int drawCalls = 0;
+    int shadowCasters = 0;
+    int opaqueMeshes = 0;
+    int blendedItems = 0;  // sprites, strips and transparent meshes
+    int uiElements = 0;
+};
+
+class GlRenderer {
+public:
+    GlRenderer();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Builds the programs and shared resources. Needs a current GL ES 3 context with its
+    // functions loaded (GlContext.h); false with the reason in *error. Installs the interface
+    // font for text layout while the renderer lives (without the font text is not drawn).
+    bool Init(std::string* error);
+
+    // Draws one frame at this pixel size. world.screen should have the same size, since the
+    // camera's aspect and the canvases' layout read it.
+    void RenderFrame(World& world, int pixelWidth, int pixelHeight);
+
+    // Counts of the last frame.
+    const RenderStats& stats() const;
+    int drawCalls() const { return stats().drawCalls; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,198 @@
+#include "engine/gl/GlResources.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/gl/GlShaders.h"
+
+namespace Engine {
+namespace {
+
+// Mesh vertices: position, normal, uv, colour.
+constexpr int MESH_FLOATS = 3 + 3 + 2 + 4;
+
+GLint MinFilter(const Texture2D& texture) {
+    if (texture.filterMode == FilterMode::Point)
+        return texture.mipmaps() ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+    return texture.mipmaps() ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+}
+
+void UploadPixels(const Texture2D& texture, GLuint id) {
+    gl.BindTexture(GL_TEXTURE_2D, id);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
+                  GL_UNSIGNED_BYTE, texture.bytes().data());
+    const GLint wrap = texture.wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter(texture));
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                     texture.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR);
+    if (texture.mipmaps()) gl.GenerateMipmap(GL_TEXTURE_2D);
+}
+
+void SetAttribute(GLuint slot, int size, int stride, size_t offset) {
+    gl.EnableVertexAttribArray(slot);
+    gl.VertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<const void*>(offset));
+}
+
+}  // namespace
+
+TextureCache::~TextureCache() {
+    for (auto& [key, entry] : entries_)
+        gl.DeleteTextures(1, &entry.id);
+    if (white_) gl.DeleteTextures(1, &white_);
+}
+
+void TextureCache::Init() {
+    Texture2D white(1, 1);
+    white.SetPixel(0, 0, Color(1.0f));
+    gl.GenTextures(1, &white_);
+    UploadPixels(white, white_);
+}
+
+GLuint TextureCache::Get(const std::shared_ptr<Texture2D>& texture) {
+    if (!texture) return white_;
+    Entry& entry = entries_[texture->id()];
+    if (!entry.id) {
+        gl.GenTextures(1, &entry.id);
+        entry.texture = texture;
+    }
+    if (entry.version != texture->version()) {
+        UploadPixels(*texture, entry.id);
+        entry.version = texture->version();
+    }
+    return entry.id;
+}
+
+void TextureCache::Sweep() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.texture.expired()) {
+            gl.DeleteTextures(1, &it->second.id);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+MeshCache::~MeshCache() {
+    for (auto& [key, entry] : entries_)
+        Free(entry);
+}
+
+void MeshCache::Free(Entry& entry) {
+    gl.DeleteVertexArrays(1, &entry.vao);
+    gl.DeleteBuffers(1, &entry.vertexBuffer);
+    gl.DeleteBuffers(1, &entry.indexBuffer);
+}
+
+GpuMesh MeshCache::Get(const std::shared_ptr<Mesh>& mesh) {
+    Entry& entry = entries_[mesh->id()];
+    if (!entry.vao) {
+        gl.GenVertexArrays(1, &entry.vao);
+        gl.GenBuffers(1, &entry.vertexBuffer);
+        gl.GenBuffers(1, &entry.indexBuffer);
+        entry.mesh = mesh;
+    }
+    if (entry.version != mesh->version()) {
+        Upload(*mesh, entry);
+        entry.version = mesh->version();
+    }
+    return {entry.vao, entry.indexCount};
+}
+
+void MeshCache::Upload(const Mesh& mesh, Entry& entry) {
+    const size_t count = mesh.vertices.size();
+    const bool hasNormals = mesh.normals.size() == count;
+    const bool hasUv = mesh.uv.size() == count;
+    const bool hasColors = mesh.colors.size() == count;
+    staging_.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const Vec3 n = hasNormals ? mesh.normals[i] : Vec3(0.0f);
+        const Vec2 uv = hasUv ? mesh.uv[i] : Vec2(0.0f);
+        const Color c = hasColors ? mesh.colors[i] : Color(1.0f);
+        const Vec3& p = mesh.vertices[i];
+        staging_.insert(staging_.end(),
+                        {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, c.x, c.y, c.z, c.w});
+    }
+    // Indices that point past the vertex list would read out of bounds: drop their triangles.
+    std::vector<uint32_t>& indices = indexStaging_;
+    indices.clear();
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        const uint32_t* tri = &mesh.triangles[t];
+        if (tri[0] < count && tri[1] < count && tri[2] < count)
+            indices.insert(indices.end(), tri, tri + 3);
+    }
+    gl.BindVertexArray(entry.vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, entry.vertexBuffer);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging_.size() * sizeof(float)),
+                  staging_.data(), GL_STATIC_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.indexBuffer);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                  static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                  GL_STATIC_DRAW);
+    constexpr int stride = MESH_FLOATS * sizeof(float);
+    SetAttribute(ATTR_POSITION, 3, stride, 0);
+    SetAttribute(ATTR_NORMAL, 3, stride, 3 * sizeof(float));
+    SetAttribute(ATTR_UV, 2, stride, 6 * sizeof(float));
+    SetAttribute(ATTR_COLOR, 4, stride, 8 * sizeof(float));
+    gl.BindVertexArray(0);
+    entry.indexCount = static_cast<GLsizei>(indices.size());
+}
+
+void MeshCache::Sweep() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.mesh.expired()) {
+            Free(it->second);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+StreamBuffer::~StreamBuffer() {
+    if (!vao_) return;
+    gl.DeleteVertexArrays(1, &vao_);
+    gl.DeleteBuffers(1, &vertexBuffer_);
+    gl.DeleteBuffers(1, &indexBuffer_);
+}
+
+void StreamBuffer::Init() {
+    gl.GenVertexArrays(1, &vao_);
+    gl.GenBuffers(1, &vertexBuffer_);
+    gl.GenBuffers(1, &indexBuffer_);
+    gl.BindVertexArray(vao_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    constexpr int stride = sizeof(ColoredVertex);
+    SetAttribute(ATTR_POSITION, 3, stride, offsetof(ColoredVertex, position));
+    SetAttribute(ATTR_UV, 2, stride, offsetof(ColoredVertex, uv));
+    SetAttribute(ATTR_COLOR, 4, stride, offsetof(ColoredVertex, color));
+    gl.BindVertexArray(0);
+}
+
+void StreamBuffer::Upload(const RibbonGeometry& geometry) {
+    gl.BindVertexArray(vao_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    const size_t vertexBytes = geometry.vertices.size() * sizeof(ColoredVertex);
+    if (vertexBytes > vertexCapacity_) {
+        vertexCapacity_ = std::max(vertexBytes, vertexCapacity_ * 2);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_), nullptr,
+                      GL_DYNAMIC_DRAW);
+    }
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes),
+                     geometry.vertices.data());
+    const size_t indexBytes = geometry.indices.size() * sizeof(uint32_t);
+    if (indexBytes > indexCapacity_) {
+        indexCapacity_ = std::max(indexBytes, indexCapacity_ * 2);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity_), nullptr,
+                      GL_DYNAMIC_DRAW);
+    }
+    gl.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes),
+                     geometry.indices.data());
+}
+
+}  // namespace Engine

@@ -1,0 +1,90 @@
+// GPU copies of textures and meshes, made on first use and refreshed when the CPU side's
+// version changes; and the streaming buffer the alpha-blended batches are drawn from.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/gl/GlApi.h"
+#include "engine/gl/LineRibbon.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture2D.h"
+
+namespace Engine {
+
+class TextureCache {
+public:
+    TextureCache() = default;
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+    ~TextureCache();
+
+    // Creates the 1x1 white texture that stands in for "no texture".
+    void Init();
+    // The GL texture of `texture` (white for null), uploaded or refreshed as needed.
+    GLuint Get(const std::shared_ptr<Texture2D>& texture);
+    GLuint white() const { return white_; }
+    // Frees the GPU copies of textures that no longer exist.
+    void Sweep();
+
+private:
+    struct Entry {
+        std::weak_ptr<Texture2D> texture;
+        GLuint id = 0;
+        uint64_t version = 0;
+    };
+    std::unordered_map<uint64_t, Entry> entries_;
+    GLuint white_ = 0;
+};
+
+struct GpuMesh {
+    GLuint vao = 0;
+    GLsizei indexCount = 0;
+};
+
+class MeshCache {
+public:
+    MeshCache() = default;
+    MeshCache(const MeshCache&) = delete;
+    MeshCache& operator=(const MeshCache&) = delete;
+    ~MeshCache();
+
+    // The GL copy of `mesh`, uploaded or rebuilt as needed.
+    GpuMesh Get(const std::shared_ptr<Mesh>& mesh);
+    void Sweep();
+
+private:
+    struct Entry {
+        std::weak_ptr<Mesh> mesh;
+        GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
+        GLsizei indexCount = 0;
+        uint64_t version = 0;
+    };
+    void Upload(const Mesh& mesh, Entry& entry);
+    void Free(Entry& entry);
+    std::unordered_map<uint64_t, Entry> entries_;
+    std::vector<float> staging_;
+    std::vector<uint32_t> indexStaging_;
+};
+
+// One vertex and index buffer rewritten every frame with the batched geometry.
+class StreamBuffer {
+public:
+    StreamBuffer() = default;
+    StreamBuffer(const StreamBuffer&) = delete;
+    StreamBuffer& operator=(const StreamBuffer&) = delete;
+    ~StreamBuffer();
+
+    void Init();
+    // Uploads the geometry (growing the buffers when needed) and binds the vertex array.
+    void Upload(const RibbonGeometry& geometry);
+    void Bind() const { gl.BindVertexArray(vao_); }
+
+private:
+    GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
+    size_t vertexCapacity_ = 0, indexCapacity_ = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,220 @@
+#include "engine/gl/GlShaders.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Engine {
+namespace {
+
+const char* const LIT_VERTEX = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShadowPosition;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorldPosition = world.xyz;
+    vNormal = mat3(uNormalMatrix) * aNormal;
+    vUv = aUv;
+    vColor = aColor;
+    vShadowPosition = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const LIT_FRAGMENT = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShadowPosition;
+uniform sampler2D uMainTexture;
+uniform sampler2DShadow uShadowMap;
+uniform vec4 uColor;
+uniform vec3 uLightDirection;  // the way the light travels
+uniform vec3 uLightColor;      // colour x intensity; black without a light
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+uniform int uShadowMode;       // 0 none, 1 hard, 2 soft
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+uniform float uGlossiness;
+uniform float uSpecular;
+out vec4 fragColor;
+
+float ShadowVisibility() {
+    if (uShadowMode == 0) return 1.0;
+    vec3 p = vShadowPosition.xyz / vShadowPosition.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    p.z -= 0.0015;
+    if (uShadowMode == 1) return texture(uShadowMap, p);
+    // 5x5 taps of the hardware-filtered comparison: a soft edge a few texels wide.
+    float lit = 0.0;
+    for (int y = -2; y <= 2; ++y) {
+        for (int x = -2; x <= 2; ++x) {
+            lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z));
+        }
+    }
+    return lit / 25.0;
+}
+
+void main() {
+    vec4 albedo = texture(uMainTexture, vUv) * uColor * vColor;
+    vec3 n = vNormal;
+    if (dot(n, n) < 1e-8) n = cross(dFdx(vWorldPosition), dFdy(vWorldPosition));
+    n = normalize(n);
+    vec3 toCamera = normalize(uCameraPosition - vWorldPosition);
+    // Single-sided geometry seen from behind is lit as its visible side.
+    if (dot(n, toCamera) < 0.0) n = -n;
+    vec3 toLight = -uLightDirection;
+    float diffuse = max(dot(n, toLight), 0.0);
+    float shadow = mix(1.0, ShadowVisibility(), uShadowStrength);
+    vec3 color = albedo.rgb * (uAmbient + uLightColor * diffuse * shadow);
+    if (uSpecular > 0.0 && diffuse > 0.0) {
+        vec3 halfway = normalize(toLight + toCamera);
+        float shininess = exp2(10.0 * uGlossiness + 1.0);
+        color += uLightColor * uSpecular * uGlossiness * pow(max(dot(n, halfway), 0.0), shininess)
+                 * shadow;
+    }
+    fragColor = vec4(color, albedo.a);
+}
+)";
+
+const char* const DEPTH_VERTEX = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main() { gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0); }
+)";
+
+const char* const DEPTH_FRAGMENT = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+const char* const SPRITE_VERTEX = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const SPRITE_FRAGMENT = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uMainTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uMainTexture, vUv) * vColor; }
+)";
+
+GLuint CompileStage(GLenum stage, const char* source, const char* label, std::string* error) {
+    const GLuint shader = gl.CreateShader(stage);
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    GLint ok = GL_FALSE;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return shader;
+    GLint length = 0;
+    gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<size_t>(std::max(length, 1)));
+    gl.GetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    if (error) *error = std::string(label) + " shader does not compile: " + log.data();
+    gl.DeleteShader(shader);
+    return 0;
+}
+
+GLuint Link(const char* vertex, const char* fragment, const char* label, std::string* error) {
+    const GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, label, error);
+    if (!vs) return 0;
+    const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, label, error);
+    if (!fs) {
+        gl.DeleteShader(vs);
+        return 0;
+    }
+    const GLuint program = gl.CreateProgram();
+    gl.AttachShader(program, vs);
+    gl.AttachShader(program, fs);
+    gl.LinkProgram(program);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(fs);
+    GLint ok = GL_FALSE;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok) return program;
+    char log[1024] = {};
+    gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
+    if (error) *error = std::string(label) + " program does not link: " + log;
+    gl.DeleteProgram(program);
+    return 0;
+}
+
+void BindSamplers(GLuint program) {
+    gl.UseProgram(program);
+    gl.Uniform1i(gl.GetUniformLocation(program, "uMainTexture"), UNIT_MAIN);
+    gl.Uniform1i(gl.GetUniformLocation(program, "uShadowMap"), UNIT_SHADOW);
+}
+
+void FindLitUniforms(LitProgram& p) {
+    auto at = [&](const char* name) { return gl.GetUniformLocation(p.id, name); };
+    p.model = at("uModel");
+    p.normalMatrix = at("uNormalMatrix");
+    p.viewProjection = at("uViewProjection");
+    p.lightViewProjection = at("uLightViewProjection");
+    p.color = at("uColor");
+    p.lightDirection = at("uLightDirection");
+    p.lightColor = at("uLightColor");
+    p.ambient = at("uAmbient");
+    p.cameraPosition = at("uCameraPosition");
+    p.shadowMode = at("uShadowMode");
+    p.shadowStrength = at("uShadowStrength");
+    p.shadowTexel = at("uShadowTexel");
+    p.glossiness = at("uGlossiness");
+    p.specular = at("uSpecular");
+}
+
+}  // namespace
+
+bool BuildPrograms(Programs& programs, std::string* error) {
+    programs.lit.id = Link(LIT_VERTEX, LIT_FRAGMENT, "lit", error);
+    programs.depth.id = Link(DEPTH_VERTEX, DEPTH_FRAGMENT, "shadow depth", error);
+    programs.sprite.id = Link(SPRITE_VERTEX, SPRITE_FRAGMENT, "sprite", error);
+    if (!programs.lit.id || !programs.depth.id || !programs.sprite.id) {
+        DeletePrograms(programs);
+        return false;
+    }
+    FindLitUniforms(programs.lit);
+    BindSamplers(programs.lit.id);
+    programs.depth.model = gl.GetUniformLocation(programs.depth.id, "uModel");
+    programs.depth.lightViewProjection =
+        gl.GetUniformLocation(programs.depth.id, "uLightViewProjection");
+    programs.sprite.viewProjection = gl.GetUniformLocation(programs.sprite.id, "uViewProjection");
+    BindSamplers(programs.sprite.id);
+    return true;
+}
+
+void DeletePrograms(Programs& programs) {
+    for (GLuint* id : {&programs.lit.id, &programs.depth.id, &programs.sprite.id}) {
+        if (*id) gl.DeleteProgram(*id);
+        *id = 0;
+    }
+}
+
+}  // namespace Engine

@@ -1,0 +1,47 @@
+// The GLSL ES 3.00 programs of the renderer and their uniform locations.
+#pragma once
+
+#include <string>
+
+#include "engine/gl/GlApi.h"
+
+namespace Engine {
+
+// Vertex attribute slots shared by every program.
+enum AttributeSlot : GLuint { ATTR_POSITION = 0, ATTR_NORMAL = 1, ATTR_UV = 2, ATTR_COLOR = 3 };
+// Texture units: the material's texture and the shadow map.
+enum TextureUnit : GLint { UNIT_MAIN = 0, UNIT_SHADOW = 1 };
+
+// Lit meshes ("Lit" and "Standard"): a directional light, ambient light and a filtered shadow
+// map; a specular highlight when glossiness is above zero.
+struct LitProgram {
+    GLuint id = 0;
+    GLint model = -1, normalMatrix = -1, viewProjection = -1, lightViewProjection = -1;
+    GLint color = -1, lightDirection = -1, lightColor = -1, ambient = -1, cameraPosition = -1;
+    GLint shadowMode = -1, shadowStrength = -1, shadowTexel = -1, glossiness = -1;
+    GLint specular = -1;
+};
+
+// Depth only, from the light, for the shadow map.
+struct DepthProgram {
+    GLuint id = 0;
+    GLint model = -1, lightViewProjection = -1;
+};
+
+// Unlit: texture x vertex colour, for sprites, line strips and the interface.
+struct SpriteProgram {
+    GLuint id = 0;
+    GLint viewProjection = -1;
+};
+
+struct Programs {
+    LitProgram lit;
+    DepthProgram depth;
+    SpriteProgram sprite;
+};
+
+// Compiles and links all programs; false with the compiler's message in *error.
+bool BuildPrograms(Programs& programs, std::string* error);
+void DeletePrograms(Programs& programs);
+
+}  // namespace Engine

@@ -1,0 +1,64 @@
+// The interface font: DejaVu Sans through SDL2_ttf, measured for the text layout and drawn from
+// a glyph atlas that grows as new characters appear.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/gl/GlApi.h"
+#include "engine/ui/Graphics.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace Engine {
+
+struct AtlasGlyph {
+    Vec2 uvMin{0.0f};
+    Vec2 uvMax{0.0f};
+    bool visible = false;  // false for glyphs without ink (spaces, missing characters)
+};
+
+class GlyphFont final : public FontMetrics {
+public:
+    // Opens the font at `path`; null with the reason in *error (text is then not drawn).
+    static std::unique_ptr<GlyphFont> Open(const std::string& path, std::string* error);
+    ~GlyphFont() override;
+    GlyphFont(const GlyphFont&) = delete;
+    GlyphFont& operator=(const GlyphFont&) = delete;
+
+    float referenceSize() const override { return REFERENCE_SIZE; }
+    GlyphMetrics Glyph(uint32_t codepoint) const override;
+    float ascent() const override { return ascent_; }
+    float lineHeight() const override { return lineHeight_; }
+
+    // Where the glyph lies in the atlas; rasterised on first use.
+    const AtlasGlyph& AtlasEntry(uint32_t codepoint);
+    // The atlas texture with every glyph asked for so far uploaded.
+    GLuint AtlasTexture();
+
+    // The DejaVu Sans file of the system, or empty when it is not installed.
+    static std::string DefaultFontPath();
+
+private:
+    static constexpr int REFERENCE_SIZE = 48;
+    static constexpr int ATLAS_SIZE = 1024;
+    static constexpr int PADDING = 2;
+
+    explicit GlyphFont(TTF_Font* font);
+    bool Rasterise(uint32_t codepoint, AtlasGlyph& out);
+
+    TTF_Font* font_;
+    float ascent_ = 0.0f;
+    float lineHeight_ = 0.0f;
+    mutable std::unordered_map<uint32_t, GlyphMetrics> metrics_;
+    std::unordered_map<uint32_t, AtlasGlyph> atlas_;
+    std::vector<uint8_t> pixels_;  // RGBA, white with the glyph coverage in alpha
+    int penX_ = 0, penY_ = 0, rowHeight_ = 0;
+    bool dirty_ = true;
+    bool fullReported_ = false;
+    GLuint texture_ = 0;
+};
+
+}  // namespace Engine

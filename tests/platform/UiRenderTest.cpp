@@ -1,0 +1,112 @@
+// Interface canvases drawn by the GL renderer: scaler and anchors at two screen sizes, the dim
+// look of a button that is not interactable, and labels with rich-text colours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/RectTransform.h"
+#include "tests/platform/OffscreenFixture.h"
+
+namespace PlatformTest {
+namespace {
+
+using Engine::GameObject;
+
+class UiRenderTest : public OffscreenFixture {
+protected:
+    GameObject* AddCanvas() {
+        GameObject* object = world_.CreateObject("Canvas");
+        object->AddComponent<Engine::Canvas>();
+        return object;
+    }
+
+    // An element of `size` canvas units anchored at `anchor` of its parent, pivot on the anchor.
+    GameObject* AddElement(GameObject* parent, Vec2 anchor, Vec2 size) {
+        GameObject* object = world_.CreateObject("Element", parent);
+        auto* rect = object->AddComponent<Engine::RectTransform>();
+        rect->anchorMin = rect->anchorMax = rect->pivot = anchor;
+        rect->sizeDelta = size;
+        return object;
+    }
+
+    void RenderAt(int width, int height) {
+        world_.screen = {width, height};
+        context_->Bind();
+        renderer_->RenderFrame(world_, width, height);
+        context_->ReadPixels(pixels_);
+    }
+};
+
+// The game's scaler settings: a 1080x1920 layout matched half by width, half by height.
+TEST_F(UiRenderTest, ScalerAndAnchorsPlaceACornerImageAtTwoScreenSizes) {
+    GameObject* canvas = AddCanvas();
+    auto* scaler = canvas->AddComponent<Engine::CanvasScaler>();
+    scaler->uiScaleMode = Engine::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1080, 1920};
+    scaler->matchWidthOrHeight = 0.5f;
+    const float units = 360.0f;
+    AddElement(canvas, {1, 1}, {units, units})->AddComponent<Engine::Image>()->color =
+        Color(0, 1, 0, 1);
+    for (const auto& [w, h] : {std::pair{64, 64}, std::pair{40, 60}}) {
+        RenderAt(w, h);
+        const float size = units * std::sqrt((w / 1080.0f) * (h / 1920.0f));
+        const auto inside =
+            Pixel(static_cast<int>(w - 0.5f * size), static_cast<int>(h - 0.5f * size));
+        const auto left =
+            Pixel(static_cast<int>(w - 1.5f * size), static_cast<int>(h - 0.5f * size));
+        const auto below =
+            Pixel(static_cast<int>(w - 0.5f * size), static_cast<int>(h - 1.5f * size));
+        EXPECT_EQ(inside, Color(0, 1, 0, 1)) << w << "x" << h << ", image of " << size << " px";
+        EXPECT_EQ(left, Color(0, 0, 0, 1)) << w << "x" << h;
+        EXPECT_EQ(below, Color(0, 0, 0, 1)) << w << "x" << h;
+    }
+}
+
+TEST_F(UiRenderTest, ButtonThatIsNotInteractableIsDimmed) {
+    GameObject* canvas = AddCanvas();
+    GameObject* buttonObject = AddElement(canvas, {0.5f, 0.5f}, {40, 40});
+    buttonObject->AddComponent<Engine::Image>();
+    auto* button = buttonObject->AddComponent<Engine::Button>();
+    Render();
+    const float normal = Brightness(Pixel(WIDTH / 2, HEIGHT / 2));
+    button->interactable = false;
+    Render();
+    const float dimmed = Brightness(Pixel(WIDTH / 2, HEIGHT / 2));
+    EXPECT_GT(normal, 0.95f);
+    EXPECT_LT(dimmed, normal * 0.6f);
+    EXPECT_GT(dimmed, 0.1f) << "dimmed, not hidden";
+}
+
+// Red pixels where the tagged part of the label is and white ones where the rest is.
+TEST_F(UiRenderTest, LabelDrawsGlyphsInItsRichTextColours) {
+    GameObject* canvas = AddCanvas();
+    auto* label = AddElement(canvas, {0.5f, 0.5f}, {64, 40})->AddComponent<Engine::Text>();
+    label->text = "<color=#ff0000>EE</color>EE";  // one line, about 40 pixels wide
+    label->fontSize = 16;
+    label->alignment = Engine::TextAnchor::MiddleCenter;
+    Render();
+    int redLeft = 0, whiteRight = 0, redRight = 0, anyOutside = 0;
+    for (int y = 0; y < HEIGHT; ++y) {
+        for (int x = 0; x < WIDTH; ++x) {
+            const Color c = Pixel(x, y);
+            const bool red = c.x > 0.6f && c.y < 0.2f;
+            const bool white = c.x > 0.6f && c.y > 0.6f;
+            if (y < 12 || y > 52) anyOutside += red || white;
+            if (x < WIDTH / 2) redLeft += red;
+            if (x > WIDTH / 2 + 3) {
+                whiteRight += white;
+                redRight += red;
+            }
+        }
+    }
+    EXPECT_GT(redLeft, 20);
+    EXPECT_GT(whiteRight, 20);
+    EXPECT_EQ(redRight, 0);
+    EXPECT_EQ(anyOutside, 0) << "the glyphs stay inside the label's lines";
+}
+
+}  // namespace
+}  // namespace PlatformTest

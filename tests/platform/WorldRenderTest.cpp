@@ -1,0 +1,237 @@
+// The renderer's world passes read back from an offscreen framebuffer: placement through the
+// camera, round line caps, drawing order, batching and shadows.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/Material.h"
+#include "engine/render/Renderers.h"
+#include "tests/platform/OffscreenFixture.h"
+
+namespace PlatformTest {
+namespace {
+
+using Engine::GameObject;
+
+const Color RED{1, 0, 0, 1};
+const Color GREEN{0, 1, 0, 1};
+const Color BLUE{0, 0, 1, 1};
+const Color WHITE{1, 1, 1, 1};
+
+// A 2x2 texture, one colour per quadrant, so a flipped or mirrored upload shows.
+std::shared_ptr<Engine::Texture2D> QuadrantTexture() {
+    auto texture = std::make_shared<Engine::Texture2D>(2, 2);
+    texture->filterMode = Engine::FilterMode::Point;
+    texture->SetPixel(0, 0, RED);    // bottom-left
+    texture->SetPixel(1, 0, GREEN);  // bottom-right
+    texture->SetPixel(0, 1, BLUE);   // top-left
+    texture->SetPixel(1, 1, WHITE);  // top-right
+    texture->Apply();
+    return texture;
+}
+
+std::shared_ptr<Engine::Texture2D> PlainTexture(const Color& color) {
+    auto texture = std::make_shared<Engine::Texture2D>(1, 1);
+    texture->SetPixel(0, 0, color);
+    texture->Apply();
+    return texture;
+}
+
+class WorldRenderTest : public OffscreenFixture {
+protected:
+    Engine::SpriteRenderer* AddSprite(const std::shared_ptr<Engine::Texture2D>& texture, Vec3 at,
+                                      float worldSize, int order = 0) {
+        GameObject* object = world_.CreateObject("Sprite");
+        object->transform.localPosition = at;
+        auto* renderer = object->AddComponent<Engine::SpriteRenderer>();
+        const float pixels = static_cast<float>(texture->width());
+        renderer->sprite = Engine::Sprite::Create(texture, {0, 0, pixels, pixels}, {0.5f, 0.5f},
+                                                  pixels / worldSize);
+        renderer->sortingOrder = order;
+        return renderer;
+    }
+
+    Engine::MeshRenderer* AddCube(Vec3 at, Vec3 scale, const Color& color) {
+        GameObject* object = world_.CreateObject("Cube");
+        object->transform.localPosition = at;
+        object->transform.localScale = scale;
+        object->AddComponent<Engine::MeshFilter>()->mesh = Engine::CreateCubeMesh();
+        auto* renderer = object->AddComponent<Engine::MeshRenderer>();
+        renderer->material = std::make_shared<Engine::Material>(Engine::Shader::Find("Lit"));
+        renderer->material->color = color;
+        return renderer;
+    }
+};
+
+struct CameraCase {
+    const char* name;
+    bool orthographic;
+    Vec3 position;
+    Vec3 euler;
+};
+
+class SpritePlacementTest : public WorldRenderTest,
+                            public ::testing::WithParamInterface<CameraCase> {};
+
+// Each quadrant of the texture shows at the pixel the camera maps that part of the quad to.
+TEST_P(SpritePlacementTest, TexturedQuadLandsWhereTheCameraSays) {
+    const CameraCase& c = GetParam();
+    const Engine::Camera* camera = AddCamera(c.orthographic, c.position, c.euler);
+    const Vec3 centre(0.4f, -0.3f, 0.0f);
+    AddSprite(QuadrantTexture(), centre, 1.6f);
+    Render();
+    const struct {
+        Vec2 offset;  // from the centre, in world units
+        Color expected;
+    } quadrants[] = {{{-0.4f, -0.4f}, RED},
+                     {{0.4f, -0.4f}, GREEN},
+                     {{-0.4f, 0.4f}, BLUE},
+                     {{0.4f, 0.4f}, WHITE}};
+    for (const auto& q : quadrants) {
+        const Vec3 screen = camera->WorldToScreenPoint(centre + Vec3(q.offset, 0.0f));
+        EXPECT_EQ(PixelAt(screen), q.expected)
+            << c.name << ": quadrant at " << q.offset.x << ", " << q.offset.y << " (pixel "
+            << screen.x << ", " << screen.y << ")";
+    }
+    // Just outside the quad's right edge the background shows.
+    const Vec3 outside = camera->WorldToScreenPoint(centre + Vec3(0.95f, 0.0f, 0.0f));
+    EXPECT_EQ(PixelAt(outside), Color(0, 0, 0, 1)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, SpritePlacementTest,
+                         ::testing::Values(CameraCase{"orthographic", true, {0, 0, -10}, {0, 0, 0}},
+                                           CameraCase{"perspective, off-centre and tilted",
+                                                      false,
+                                                      {1, 1.5f, -4},
+                                                      {20, -10, 0}}),
+                         [](const auto& info) {
+                             return std::string(info.param.orthographic ? "Ortho" : "Perspective");
+                         });
+
+struct CapCase {
+    const char* name;
+    int capVertices;
+    bool tipCovered;  // a pixel beyond the end point but inside the cap radius
+};
+
+class LineCapTest : public WorldRenderTest, public ::testing::WithParamInterface<CapCase> {};
+
+TEST_P(LineCapTest, RoundCapsCoverTheDiscButNotTheSquareCorner) {
+    const CapCase& c = GetParam();
+    const Engine::Camera* camera = AddCamera(true, {0, 0, -10}, {0, 0, 0});
+    auto* strip = world_.CreateObject("Strip")->AddComponent<Engine::LineStrip>();
+    strip->points = {{-1.0f, 0.0f, 0.0f}, {0.8f, 0.0f, 0.0f}};
+    strip->startWidth = strip->endWidth = 1.0f;
+    strip->numCapVertices = c.capVertices;
+    Render();
+    const Vec3 end(0.8f, 0.0f, 0.0f);
+    EXPECT_EQ(PixelAt(camera->WorldToScreenPoint(end + Vec3(0.3f, 0.0f, 0.0f))) == WHITE,
+              c.tipCovered)
+        << c.name;
+    // The corner of a square end of the same size: 0.57 from the end point, beyond the radius.
+    EXPECT_EQ(PixelAt(camera->WorldToScreenPoint(end + Vec3(0.4f, 0.4f, 0.0f))), Color(0, 0, 0, 1))
+        << c.name;
+    // The body itself is drawn.
+    EXPECT_EQ(PixelAt(camera->WorldToScreenPoint(Vec3(0.0f, 0.4f, 0.0f))), WHITE) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, LineCapTest,
+                         ::testing::Values(CapCase{"round", 8, true}, CapCase{"square", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct OrderCase {
+    const char* name;
+    int redOrder;
+    int blueOrder;
+    Color expected;
+};
+
+class DrawingOrderTest : public WorldRenderTest, public ::testing::WithParamInterface<OrderCase> {};
+
+// The blue sprite is nearer the camera; only the drawing order decides which one covers.
+TEST_P(DrawingOrderTest, HigherOrderDrawsOnTop) {
+    const OrderCase& c = GetParam();
+    AddCamera(true, {0, 0, -10}, {0, 0, 0});
+    AddSprite(PlainTexture(RED), {0.0f, 0.0f, 0.0f}, 1.0f, c.redOrder);
+    AddSprite(PlainTexture(BLUE), {0.3f, 0.0f, -1.0f}, 1.0f, c.blueOrder);
+    Render();
+    EXPECT_EQ(Pixel(WIDTH / 2 + 2, HEIGHT / 2), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, DrawingOrderTest,
+                         ::testing::Values(OrderCase{"RedAbove", 5, 1, RED},
+                                           OrderCase{"BlueAbove", 1, 5, BLUE},
+                                           OrderCase{"SameOrderNearerWins", 0, 0, BLUE}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Sprites of one texture and order share a draw call; strips of the same texture join them.
+TEST_F(WorldRenderTest, BatchesShareDrawCallsByTextureAndOrder) {
+    AddCamera(true, {0, 0, -10}, {0, 0, 0});
+    const auto a = PlainTexture(RED);
+    const auto b = PlainTexture(BLUE);
+    for (int i = 0; i < 20; ++i)
+        AddSprite(a, {-1.5f + 0.15f * i, 0.5f, 0.0f}, 0.1f, 3);
+    Render();
+    EXPECT_EQ(renderer_->drawCalls(), 1) << "twenty sprites of one texture and order";
+
+    for (int i = 0; i < 20; ++i)
+        AddSprite(b, {-1.5f + 0.15f * i, -0.5f, 0.0f}, 0.1f, 3);
+    Render();
+    EXPECT_EQ(renderer_->drawCalls(), 2) << "two textures in one order";
+
+    AddSprite(a, {0.0f, 1.5f, 0.0f}, 0.1f, 7);
+    auto* strip = world_.CreateObject("Strip")->AddComponent<Engine::LineStrip>();
+    strip->points = {{-1, -1.5f, 0}, {1, -1.5f, 0}};
+    strip->sortingOrder = 7;
+    strip->material = std::make_shared<Engine::Material>(Engine::Shader::Find("Sprites/Default"));
+    strip->material->mainTexture = a;
+    Render();
+    EXPECT_EQ(renderer_->drawCalls(), 3) << "a sprite and a strip of that texture in order 7";
+    EXPECT_EQ(renderer_->stats().blendedItems, 42);
+}
+
+struct ShadowCase {
+    const char* name;
+    float shadowStrength;
+    bool casterCasts;
+    bool groundReceives;
+    bool darker;
+};
+
+class ShadowTest : public WorldRenderTest, public ::testing::WithParamInterface<ShadowCase> {};
+
+// A cube over a ground slab with the light coming in from the side at 45 degrees: the ground
+// next to the cube, away from the light, is in its shadow.
+TEST_P(ShadowTest, LitGroundIsDarkerInTheShadowOfACube) {
+    const ShadowCase& c = GetParam();
+    const Engine::Camera* camera = AddCamera(true, {0, 10, 0}, {90, 0, 0}, 3.0f);
+    GameObject* lightObject = world_.CreateObject("Light");
+    lightObject->transform.SetLocalEulerAngles({45, 90, 0});  // travelling towards +x, down
+    auto* light = lightObject->AddComponent<Engine::Light>();
+    light->shadowStrength = c.shadowStrength;
+    AddCube({0, 0, 0}, {8, 0.1f, 8}, WHITE)->receiveShadows = c.groundReceives;
+    AddCube({0, 1, 0}, {1, 1, 1}, WHITE)->castShadows = c.casterCasts;
+    ASSERT_GT(light->direction().x, 0.5f);
+    ASSERT_LT(light->direction().y, -0.5f);
+    Render();
+    // Shadow of the cube's centre: 0.95 down and 0.95 along +x; the lit probe is opposite.
+    const float shadowed = Brightness(PixelAt(camera->WorldToScreenPoint({1.3f, 0.05f, 0.0f})));
+    const float lit = Brightness(PixelAt(camera->WorldToScreenPoint({-1.3f, 0.05f, 0.0f})));
+    ASSERT_GT(lit, 0.2f) << c.name << ": the ground is drawn and lit";
+    if (c.darker) {
+        EXPECT_LT(shadowed, lit * 0.75f) << c.name;
+    } else {
+        EXPECT_NEAR(shadowed, lit, 0.02f) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shadows, ShadowTest,
+    ::testing::Values(ShadowCase{"FullStrength", 1.0f, true, true, true},
+                      ShadowCase{"ZeroStrength", 0.0f, true, true, false},
+                      ShadowCase{"CasterDoesNotCast", 1.0f, false, true, false},
+                      ShadowCase{"GroundDoesNotReceive", 1.0f, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace PlatformTest
