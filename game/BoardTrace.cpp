@@ -21,6 +21,8 @@ nlohmann::json Snake(const TangleSnake& s) {
             {"inHole", s.inHole},
             {"isDragging", s.isDragging},
             {"autoSolving", s.autoSolving},
+            {"autoSolveHighlighted", s.autoSolveHighlighted},
+            {"active", s.gameObject().activeSelf()},
             {"enteringHoleFrom",
              s.enteringHoleFrom.empty() ? nlohmann::json() : nlohmann::json(s.enteringHoleFrom)}};
 }
