@@ -43,6 +43,7 @@ namespace Engine {
     X(DrawBuffers, PFNGLDRAWBUFFERSPROC)                         \
     X(DrawElements, PFNGLDRAWELEMENTSPROC)                       \
     X(Enable, PFNGLENABLEPROC)                                   \
+    X(Finish, PFNGLFINISHPROC)                                   \
     X(EnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC) \
     X(FramebufferRenderbuffer, PFNGLFRAMEBUFFERRENDERBUFFERPROC) \
     X(FramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC)       \
