@@ -42,6 +42,7 @@ namespace Engine {
     X(Disable, PFNGLDISABLEPROC)                                 \
     X(DrawBuffers, PFNGLDRAWBUFFERSPROC)                         \
     X(DrawElements, PFNGLDRAWELEMENTSPROC)                       \
+    X(DrawElementsInstanced, PFNGLDRAWELEMENTSINSTANCEDPROC)     \
     X(Enable, PFNGLENABLEPROC)                                   \
     X(Finish, PFNGLFINISHPROC)                                   \
     X(EnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC) \
@@ -78,6 +79,7 @@ namespace Engine {
     X(Uniform4fv, PFNGLUNIFORM4FVPROC)                           \
     X(UniformMatrix4fv, PFNGLUNIFORMMATRIX4FVPROC)               \
     X(UseProgram, PFNGLUSEPROGRAMPROC)                           \
+    X(VertexAttribDivisor, PFNGLVERTEXATTRIBDIVISORPROC)         \
     X(VertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC)         \
     X(Viewport, PFNGLVIEWPORTPROC)
 

@@ -100,6 +100,7 @@ struct GlRenderer::Impl {
     Programs programs;
     TextureCache textures;
     MeshCache meshes;
+    InstanceBuffer instances;
     StreamBuffer stream;
     std::unique_ptr<GlyphFont> font;
     UiPass ui;
@@ -111,6 +112,8 @@ struct GlRenderer::Impl {
     // Per-frame lists, kept to reuse their storage.
     std::vector<MeshItem> opaque;
     std::vector<MeshItem> blendedMeshes;
+    // Model matrices: the opaque meshes in their sorted order, then the blended ones.
+    std::vector<Mat4> instanceMatrices;
     std::vector<BlendItem> blended;
     std::vector<size_t> meshBreaks;  // batch count before each blended mesh, in draw order
     std::vector<Vec3> stripPoints;
@@ -133,9 +136,12 @@ struct GlRenderer::Impl {
     void CollectBlended(Component& component, uint32_t sequence);
     float DistanceTo(const Vec3& point) const { return glm::length(point - cameraPosition); }
 
+    void UploadInstances();
     void RenderShadowMap(GLint targetFramebuffer);
     void SetFrameUniforms();
-    void DrawMesh(const MeshItem& item);
+    void DrawOpaque();
+    // Draws `count` instances of `item`'s mesh and material from instance `first` on.
+    void DrawMeshes(const MeshItem& item, size_t first, size_t count);
     void BuildBlendBatches();
     void AddSprite(const SpriteRenderer& sprite);
     void AddStrip(const LineStrip& strip);
@@ -152,6 +158,7 @@ GlRenderer::Impl::~Impl() {
 bool GlRenderer::Impl::Init(std::string* error) {
     if (!BuildPrograms(programs, error)) return false;
     textures.Init();
+    instances.Init();
     stream.Init();
     CreateShadowMap();
     std::string fontError;
@@ -197,6 +204,12 @@ void GlRenderer::Impl::Collect(const World& world) {
             CollectBlended(*c, sequence++);
         }
     }
+    // Meshes that share geometry, material and shadow flags become one instanced draw.
+    std::sort(opaque.begin(), opaque.end(), [](const MeshItem& a, const MeshItem& b) {
+        if ((*a.mesh)->id() != (*b.mesh)->id()) return (*a.mesh)->id() < (*b.mesh)->id();
+        if (a.material != b.material) return a.material < b.material;
+        return a.renderer->receiveShadows < b.renderer->receiveShadows;
+    });
     std::sort(blended.begin(), blended.end(), [](const BlendItem& a, const BlendItem& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.key != b.key) return a.key < b.key;
@@ -302,13 +315,21 @@ void GlRenderer::Impl::RenderShadowMap(GLint targetFramebuffer) {
     gl.PolygonOffset(1.5f, 4.0f);
     gl.UseProgram(programs.depth.id);
     SetMatrix(programs.depth.lightViewProjection, lightViewProjection);
-    for (const MeshItem& item : opaque) {
-        if (!item.renderer->castShadows) continue;
-        const GpuMesh gpu = meshes.Get(*item.mesh);
-        SetMatrix(programs.depth.model, item.model);
-        gl.BindVertexArray(gpu.vao);
-        gl.DrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats.drawCalls;
+    for (size_t first = 0; first < opaque.size();) {
+        size_t end = first + 1;
+        const bool casts = opaque[first].renderer->castShadows;
+        while (end < opaque.size() && *opaque[end].mesh == *opaque[first].mesh &&
+               opaque[end].renderer->castShadows == casts)
+            ++end;
+        if (casts) {
+            const GpuMesh gpu = meshes.Get(*opaque[first].mesh);
+            gl.BindVertexArray(gpu.vao);
+            instances.Attach(first);
+            gl.DrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                                     static_cast<GLsizei>(end - first));
+            ++stats.drawCalls;
+        }
+        first = end;
     }
     gl.Disable(GL_POLYGON_OFFSET_FILL);
     gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFramebuffer));
@@ -332,7 +353,16 @@ void GlRenderer::Impl::SetFrameUniforms() {
     gl.BindTexture(GL_TEXTURE_2D, shadowTexture);
 }
 
-void GlRenderer::Impl::DrawMesh(const MeshItem& item) {
+void GlRenderer::Impl::UploadInstances() {
+    instanceMatrices.clear();
+    for (const MeshItem& item : opaque)
+        instanceMatrices.push_back(item.model);
+    for (const MeshItem& item : blendedMeshes)
+        instanceMatrices.push_back(item.model);
+    if (!instanceMatrices.empty()) instances.Upload(instanceMatrices);
+}
+
+void GlRenderer::Impl::DrawMeshes(const MeshItem& item, size_t first, size_t count) {
     const LitProgram& p = programs.lit;
     const Material& material = *item.material;
     const bool standard = material.shader->kind == ShaderKind::Standard;
@@ -341,8 +371,6 @@ void GlRenderer::Impl::DrawMesh(const MeshItem& item) {
     int shadowMode = 0;
     if (shadowsOn && item.renderer->receiveShadows)
         shadowMode = light->shadows == LightShadows::Soft ? 2 : 1;
-    SetMatrix(p.model, item.model);
-    SetMatrix(p.normalMatrix, glm::transpose(glm::inverse(item.model)));
     gl.Uniform4fv(p.color, 1, glm::value_ptr(material.color));
     gl.Uniform1f(p.glossiness, glm::clamp(glossiness, 0.0f, 1.0f));
     gl.Uniform1f(p.specular, standard ? 1.0f : 0.5f);
@@ -351,8 +379,23 @@ void GlRenderer::Impl::DrawMesh(const MeshItem& item) {
     gl.BindTexture(GL_TEXTURE_2D, textures.Get(material.mainTexture));
     const GpuMesh gpu = meshes.Get(*item.mesh);
     gl.BindVertexArray(gpu.vao);
-    gl.DrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    instances.Attach(first);
+    gl.DrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                             static_cast<GLsizei>(count));
     ++stats.drawCalls;
+}
+
+void GlRenderer::Impl::DrawOpaque() {
+    for (size_t first = 0; first < opaque.size();) {
+        const MeshItem& head = opaque[first];
+        size_t end = first + 1;
+        while (end < opaque.size() && *opaque[end].mesh == *head.mesh &&
+               opaque[end].material == head.material &&
+               opaque[end].renderer->receiveShadows == head.renderer->receiveShadows)
+            ++end;
+        DrawMeshes(head, first, end - first);
+        first = end;
+    }
 }
 
 void GlRenderer::Impl::AddSprite(const SpriteRenderer& renderer) {
@@ -436,7 +479,7 @@ void GlRenderer::Impl::DrawBlended() {
         if (item.kind != BlendKind::Mesh) continue;
         drawBatchesUpTo(meshBreaks[nextMesh++]);
         SetFrameUniforms();
-        DrawMesh(blendedMeshes[item.meshIndex]);
+        DrawMeshes(blendedMeshes[item.meshIndex], opaque.size() + item.meshIndex, 1);
     }
     drawBatchesUpTo(batches.batchCount());
 }
@@ -465,6 +508,7 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
         r.cameraPosition = r.camera->transform().position();
         r.cameraForward = r.camera->transform().forward();
         r.Collect(world);
+        r.UploadInstances();
         r.RenderShadowMap(target);
     }
     gl.Viewport(0, 0, pixelWidth, pixelHeight);
@@ -478,8 +522,7 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
         gl.DepthFunc(GL_LESS);
         gl.Disable(GL_BLEND);
         r.SetFrameUniforms();
-        for (const MeshItem& item : r.opaque)
-            r.DrawMesh(item);
+        r.DrawOpaque();
         r.DrawBlended();
         r.stats.opaqueMeshes = static_cast<int>(r.opaque.size());
         r.stats.blendedItems = static_cast<int>(r.blended.size());

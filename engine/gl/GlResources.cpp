@@ -153,6 +153,34 @@ void MeshCache::Sweep() {
     }
 }
 
+InstanceBuffer::~InstanceBuffer() {
+    if (buffer_) gl.DeleteBuffers(1, &buffer_);
+}
+
+void InstanceBuffer::Init() {
+    gl.GenBuffers(1, &buffer_);
+}
+
+void InstanceBuffer::Upload(const std::vector<Mat4>& matrices) {
+    gl.BindBuffer(GL_ARRAY_BUFFER, buffer_);
+    const size_t bytes = matrices.size() * sizeof(Mat4);
+    if (bytes > capacity_) {
+        capacity_ = std::max(bytes, capacity_ * 2);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr,
+                      GL_DYNAMIC_DRAW);
+    }
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), matrices.data());
+}
+
+void InstanceBuffer::Attach(size_t first) const {
+    gl.BindBuffer(GL_ARRAY_BUFFER, buffer_);
+    for (GLuint column = 0; column < 4; ++column) {
+        const GLuint slot = ATTR_MODEL + column;
+        SetAttribute(slot, 4, sizeof(Mat4), first * sizeof(Mat4) + column * sizeof(Vec4));
+        gl.VertexAttribDivisor(slot, 1);
+    }
+}
+
 StreamBuffer::~StreamBuffer() {
     if (!vao_) return;
     gl.DeleteVertexArrays(1, &vao_);

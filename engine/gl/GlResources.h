@@ -69,6 +69,24 @@ private:
     std::vector<uint32_t> indexStaging_;
 };
 
+// The model matrices of the frame's mesh instances, one buffer rewritten every frame.
+class InstanceBuffer {
+public:
+    InstanceBuffer() = default;
+    InstanceBuffer(const InstanceBuffer&) = delete;
+    InstanceBuffer& operator=(const InstanceBuffer&) = delete;
+    ~InstanceBuffer();
+
+    void Init();
+    void Upload(const std::vector<Mat4>& matrices);
+    // Points the bound vertex array's model-matrix slots at the matrices from `first` on.
+    void Attach(size_t first) const;
+
+private:
+    GLuint buffer_ = 0;
+    size_t capacity_ = 0;
+};
+
 // One vertex and index buffer rewritten every frame with the batched geometry.
 class StreamBuffer {
 public:

@@ -11,8 +11,7 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat4 uNormalMatrix;
+layout(location = 4) in mat4 aModel;  // per instance
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 out vec3 vWorldPosition;
@@ -21,9 +20,9 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vShadowPosition;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = aModel * vec4(aPosition, 1.0);
     vWorldPosition = world.xyz;
-    vNormal = mat3(uNormalMatrix) * aNormal;
+    vNormal = transpose(inverse(mat3(aModel))) * aNormal;
     vUv = aUv;
     vColor = aColor;
     vShadowPosition = uLightViewProjection * world;
@@ -93,9 +92,9 @@ void main() {
 
 const char* const DEPTH_VERTEX = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
+layout(location = 4) in mat4 aModel;  // per instance
 uniform mat4 uLightViewProjection;
-void main() { gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0); }
+void main() { gl_Position = uLightViewProjection * aModel * vec4(aPosition, 1.0); }
 )";
 
 const char* const DEPTH_FRAGMENT = R"(#version 300 es
@@ -174,8 +173,6 @@ void BindSamplers(GLuint program) {
 
 void FindLitUniforms(LitProgram& p) {
     auto at = [&](const char* name) { return gl.GetUniformLocation(p.id, name); };
-    p.model = at("uModel");
-    p.normalMatrix = at("uNormalMatrix");
     p.viewProjection = at("uViewProjection");
     p.lightViewProjection = at("uLightViewProjection");
     p.color = at("uColor");
@@ -202,7 +199,6 @@ bool BuildPrograms(Programs& programs, std::string* error) {
     }
     FindLitUniforms(programs.lit);
     BindSamplers(programs.lit.id);
-    programs.depth.model = gl.GetUniformLocation(programs.depth.id, "uModel");
     programs.depth.lightViewProjection =
         gl.GetUniformLocation(programs.depth.id, "uLightViewProjection");
     programs.sprite.viewProjection = gl.GetUniformLocation(programs.sprite.id, "uViewProjection");

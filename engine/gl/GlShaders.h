@@ -7,16 +7,23 @@
 
 namespace Engine {
 
-// Vertex attribute slots shared by every program.
-enum AttributeSlot : GLuint { ATTR_POSITION = 0, ATTR_NORMAL = 1, ATTR_UV = 2, ATTR_COLOR = 3 };
+// Vertex attribute slots shared by every program; a mesh instance's model matrix takes the
+// four slots from ATTR_MODEL.
+enum AttributeSlot : GLuint {
+    ATTR_POSITION = 0,
+    ATTR_NORMAL = 1,
+    ATTR_UV = 2,
+    ATTR_COLOR = 3,
+    ATTR_MODEL = 4
+};
 // Texture units: the material's texture and the shadow map.
 enum TextureUnit : GLint { UNIT_MAIN = 0, UNIT_SHADOW = 1 };
 
-// Lit meshes ("Lit" and "Standard"): a directional light, ambient light and a filtered shadow
-// map; a specular highlight when glossiness is above zero.
+// Lit meshes ("Lit" and "Standard"), drawn instanced: a directional light, ambient light and a
+// filtered shadow map; a specular highlight when glossiness is above zero.
 struct LitProgram {
     GLuint id = 0;
-    GLint model = -1, normalMatrix = -1, viewProjection = -1, lightViewProjection = -1;
+    GLint viewProjection = -1, lightViewProjection = -1;
     GLint color = -1, lightDirection = -1, lightColor = -1, ambient = -1, cameraPosition = -1;
     GLint shadowMode = -1, shadowStrength = -1, shadowTexel = -1, glossiness = -1;
     GLint specular = -1;
@@ -25,7 +32,7 @@ struct LitProgram {
 // Depth only, from the light, for the shadow map.
 struct DepthProgram {
     GLuint id = 0;
-    GLint model = -1, lightViewProjection = -1;
+    GLint lightViewProjection = -1;
 };
 
 // Unlit: texture x vertex colour, for sprites, line strips and the interface.

@@ -190,6 +190,33 @@ TEST_F(WorldRenderTest, BatchesShareDrawCallsByTextureAndOrder) {
     EXPECT_EQ(renderer_->stats().blendedItems, 42);
 }
 
+// Cubes that share a mesh and a material are one instanced draw, each at its own place; a
+// cube with another material is a draw of its own.
+TEST_F(WorldRenderTest, SharedMeshAndMaterialDrawAsInstances) {
+    const Engine::Camera* camera = AddCamera(true, {0, 10, 0}, {90, 0, 0}, 3.0f);
+    world_.CreateObject("Light")->AddComponent<Engine::Light>()->shadows =
+        Engine::LightShadows::None;
+    auto shared = Engine::CreateCubeMesh();
+    auto material = std::make_shared<Engine::Material>(Engine::Shader::Find("Lit"));
+    const float xs[] = {-2.0f, 0.0f, 2.0f};
+    for (const float x : xs) {
+        Engine::MeshRenderer* cube = AddCube({x, 0, 0}, Vec3(1.0f), WHITE);
+        cube->gameObject().GetComponent<Engine::MeshFilter>()->mesh = shared;
+        cube->material = material;
+    }
+    AddCube({0, 0, 2}, Vec3(1.0f), RED);
+    Render();
+    EXPECT_EQ(renderer_->drawCalls(), 2);
+    for (const float x : xs) {
+        EXPECT_GT(Brightness(PixelAt(camera->WorldToScreenPoint({x, 0.5f, 0}))), 0.2f) << x;
+        EXPECT_EQ(PixelAt(camera->WorldToScreenPoint({x + 1.0f, 0.5f, 0})), Color(0, 0, 0, 1))
+            << "the gap after the cube at " << x;
+    }
+    const Color red = PixelAt(camera->WorldToScreenPoint({0, 0.5f, 2}));
+    EXPECT_GT(red.x, 0.2f);
+    EXPECT_EQ(red.y, 0.0f);
+}
+
 struct ShadowCase {
     const char* name;
     float shadowStrength;
