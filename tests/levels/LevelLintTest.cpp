@@ -63,6 +63,8 @@ const LintCase LINT_CASES[] = {
     {"a time limit of zero loses at once", R"("timeLimit":0)", Severity::Error,
      "lost in its first frame"},
     {"grid without cells", R"("cols":0)", Severity::Error, "must both be at least 1"},
+    {"a grid too large to walk", R"("cols":100000,"rows":100000)", Severity::Error,
+     "cannot be checked"},
     {"a colour missing from the palette",
      R"("holes":[{"colorKey":"Red","position":{"x":3,"y":0}}],
         "snakes":[{"colorKey":"Red","segments":[{"x":0,"y":0}]}])",

@@ -56,7 +56,7 @@ std::string Verdict(const LevelReport& report) {
         case SolveStatus::GaveUp:
             return "FAIL, gave up after " + std::to_string(s.statesExplored) + " states";
         case SolveStatus::NotSearched:
-            return "FAIL, not searched: the grid is too large for the solver";
+            return "FAIL, not searched: the level is too large for the solver";
     }
     return "FAIL";
 }

@@ -1,6 +1,7 @@
 #include "tools/levelcheck/LevelLint.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -13,6 +14,9 @@
 
 namespace Brisklane::LevelTools {
 namespace {
+
+// The most cells a checked level may have; the solver's position keys have the same limit.
+constexpr int64_t MAX_CHECKED_CELLS = 0xFFFE;
 
 std::string CellText(GridPos p) {
     return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
@@ -46,7 +50,7 @@ public:
 
     std::vector<Finding> Run() {
         CheckGridAndTimer();
-        if (level_.cols <= 0 || level_.rows <= 0) return std::move(findings_);
+        if (!GridIsCheckable()) return std::move(findings_);
         CheckWalls();
         CheckSnakeBodies();
         CheckOverlaps();
@@ -60,10 +64,22 @@ private:
     void Error(std::string message) { findings_.push_back({Severity::Error, std::move(message)}); }
     void Warn(std::string message) { findings_.push_back({Severity::Warning, std::move(message)}); }
 
+    // The cell checks walk the whole grid; a grid beyond any board the game could show is
+    // reported instead of walked.
+    bool GridIsCheckable() const {
+        return level_.cols > 0 && level_.rows > 0 &&
+               static_cast<int64_t>(level_.cols) * level_.rows <= MAX_CHECKED_CELLS;
+    }
+
     void CheckGridAndTimer() {
         if (level_.cols <= 0 || level_.rows <= 0) {
             Error("the grid is " + std::to_string(level_.cols) + " x " +
                   std::to_string(level_.rows) + "; \"cols\" and \"rows\" must both be at least 1");
+        }
+        if (static_cast<int64_t>(level_.cols) * level_.rows > MAX_CHECKED_CELLS) {
+            Error("the grid is " + std::to_string(level_.cols) + " x " +
+                  std::to_string(level_.rows) + "; levels of more than " +
+                  std::to_string(MAX_CHECKED_CELLS) + " cells cannot be checked");
         }
         if (level_.timeLimit <= 0.0f) {
             Error("\"timeLimit\" is " + std::to_string(level_.timeLimit) +

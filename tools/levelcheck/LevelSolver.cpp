@@ -18,6 +18,9 @@ constexpr Cell STEPS[4] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
 // Cell indices above this do not fit the two-byte key cells; the last value marks "in hole".
 constexpr size_t MAX_SOLVER_CELLS = 0xFFFE;
 
+// Each position has at most eight moves per snake, numbered in 16 bits.
+constexpr size_t MAX_SOLVER_SNAKES = 4096;
+
 int GridDistance(Cell a, Cell b) {
     return std::abs(a.x - b.x) + std::abs(a.y - b.y);
 }
@@ -237,6 +240,7 @@ bool FitsSolver(const LevelData& level) {
     if (static_cast<size_t>(level.cols) * static_cast<size_t>(level.rows) > MAX_SOLVER_CELLS) {
         return false;
     }
+    if (level.snakes.size() > MAX_SOLVER_SNAKES) return false;
     for (const LevelSnake& snake : level.snakes) {
         for (const GridPos& p : snake.segments) {
             if (!IsInsideGrid(level, p.ToCell())) return false;

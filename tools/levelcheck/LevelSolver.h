@@ -73,7 +73,7 @@ enum class SolveStatus {
     Solved,
     Unsolvable,   // every reachable position was searched
     GaveUp,       // the state cap was reached first
-    NotSearched,  // cells off the grid, or a grid too large for the solver's keys
+    NotSearched,  // cells off the grid, or a grid or snake count too large for the solver
 };
 
 struct SolverOptions {
