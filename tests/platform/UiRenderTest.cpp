@@ -65,6 +65,29 @@ TEST_F(UiRenderTest, ScalerAndAnchorsPlaceACornerImageAtTwoScreenSizes) {
     }
 }
 
+// Overlays stack by sorting order whatever their scene order; all of them cover the world.
+TEST_F(UiRenderTest, OverlayCanvasesStackBySortingOrderOverWorldCanvases) {
+    AddCamera(true, {0, 0, -10}, {0, 0, 0});
+    GameObject* worldCanvas = AddCanvas();
+    worldCanvas->GetComponent<Engine::Canvas>()->renderMode = Engine::RenderMode::WorldSpace;
+    worldCanvas->AddComponent<Engine::RectTransform>()->sizeDelta = {3, 3};
+    worldCanvas->AddComponent<Engine::Image>()->color = Color(0, 0, 1, 1);
+    GameObject* top = AddCanvas();
+    top->GetComponent<Engine::Canvas>()->sortingOrder = 5;
+    AddElement(top, {0.5f, 0.5f}, {20, 20})->AddComponent<Engine::Image>()->color =
+        Color(1, 0, 0, 1);
+    GameObject* below = AddCanvas();
+    below->GetComponent<Engine::Canvas>()->sortingOrder = 1;
+    AddElement(below, {0.5f, 0.5f}, {40, 40})->AddComponent<Engine::Image>()->color =
+        Color(0, 1, 0, 1);
+    Render();
+    EXPECT_EQ(Pixel(WIDTH / 2, HEIGHT / 2), Color(1, 0, 0, 1)) << "order 5 over order 1";
+    EXPECT_EQ(Pixel(WIDTH / 2 + 15, HEIGHT / 2), Color(0, 1, 0, 1)) << "order 1 over the world";
+    // The world canvas, 3 units across with the camera showing 4, is seen around the overlays.
+    EXPECT_EQ(Pixel(WIDTH / 2 + 22, HEIGHT / 2), Color(0, 0, 1, 1));
+    EXPECT_EQ(Pixel(WIDTH - 2, HEIGHT / 2), Color(0, 0, 0, 1));
+}
+
 TEST_F(UiRenderTest, ButtonThatIsNotInteractableIsDimmed) {
     GameObject* canvas = AddCanvas();
     GameObject* buttonObject = AddElement(canvas, {0.5f, 0.5f}, {40, 40});

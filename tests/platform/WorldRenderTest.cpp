@@ -139,6 +139,58 @@ INSTANTIATE_TEST_SUITE_P(Caps, LineCapTest,
                          ::testing::Values(CapCase{"round", 8, true}, CapCase{"square", 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct SamplingCase {
+    const char* name;
+    Engine::FilterMode filter;
+    Engine::WrapMode wrap;
+    Color expected[4];  // at u = 0.2, 0.4, 1.2 and 1.8
+};
+
+class TextureSamplingTest : public WorldRenderTest,
+                            public ::testing::WithParamInterface<SamplingCase> {};
+
+// A red|blue texture under a sprite twice its width (u from 0 to 2).
+TEST_P(TextureSamplingTest, FilterAndWrapFollowTheTexture) {
+    const SamplingCase& c = GetParam();
+    const Engine::Camera* camera = AddCamera(true, {0, 0, -10}, {0, 0, 0});
+    auto texture = std::make_shared<Engine::Texture2D>(2, 1);
+    texture->SetPixel(0, 0, RED);
+    texture->SetPixel(1, 0, BLUE);
+    texture->filterMode = c.filter;
+    texture->wrapMode = c.wrap;
+    texture->Apply();
+    GameObject* object = world_.CreateObject("Sprite");
+    object->transform.localPosition = {-2.0f, 0.0f, 0.0f};
+    // Four pixels of a two-pixel texture, one world unit per pixel, pivot on the left edge.
+    object->AddComponent<Engine::SpriteRenderer>()->sprite =
+        Engine::Sprite::Create(texture, {0, 0, 4, 1}, {0.0f, 0.5f}, 1.0f);
+    Render();
+    const float at[] = {0.1f, 0.2f, 0.6f, 0.9f};  // of the sprite's width
+    for (int i = 0; i < 4; ++i) {
+        const Color seen = PixelAt(camera->WorldToScreenPoint({-2.0f + 4.0f * at[i], 0, 0}));
+        EXPECT_NEAR(seen.x, c.expected[i].x, 0.08f) << c.name << " at " << at[i];
+        EXPECT_NEAR(seen.z, c.expected[i].z, 0.08f) << c.name << " at " << at[i];
+    }
+}
+
+// u = 0.4 is texel 0.8, between the centres of red (0.5) and blue (1.5).
+const Color BLEND{0.7f, 0, 0.3f, 1};
+
+INSTANTIATE_TEST_SUITE_P(Sampling, TextureSamplingTest,
+                         ::testing::Values(SamplingCase{"PointRepeat",
+                                                        Engine::FilterMode::Point,
+                                                        Engine::WrapMode::Repeat,
+                                                        {RED, RED, RED, BLUE}},
+                                           SamplingCase{"PointClamp",
+                                                        Engine::FilterMode::Point,
+                                                        Engine::WrapMode::Clamp,
+                                                        {RED, RED, BLUE, BLUE}},
+                                           SamplingCase{"BilinearClamp",
+                                                        Engine::FilterMode::Bilinear,
+                                                        Engine::WrapMode::Clamp,
+                                                        {RED, BLEND, BLUE, BLUE}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct OrderCase {
     const char* name;
     int redOrder;
