@@ -19,25 +19,24 @@ constexpr float C7 = 2093.00f;
 constexpr float E7 = 2637.02f;
 
 Tone Note(float hz, float seconds, float decay, std::vector<float> harmonics) {
-    Tone tone;
-    tone.seconds = seconds;
-    tone.startHz = hz;
-    tone.endHz = hz;
-    tone.harmonics = std::move(harmonics);
-    tone.envelope = {0.008f, decay, 0.03f};
-    return tone;
+    return {.seconds = seconds,
+            .startHz = hz,
+            .endHz = hz,
+            .harmonics = std::move(harmonics),
+            .envelope = {0.008f, decay, 0.03f}};
 }
 
 // A soft wooden tick; it plays on every step, so it is short and quiet.
 Samples SnakeMove() {
-    Tone body = Note(620.0f, 0.07f, 45.0f, {1.0f, 0.25f, 0.08f});
-    body.endHz = 440.0f;
-    body.envelope.attack = 0.003f;
-    body.envelope.release = 0.01f;
-    Noise click;
-    click.seconds = 0.015f;
-    click.startCutoffHz = click.endCutoffHz = 3000.0f;
-    click.envelope = {0.001f, 200.0f, 0.004f};
+    const Tone body = {.seconds = 0.07f,
+                       .startHz = 620.0f,
+                       .endHz = 440.0f,
+                       .harmonics = {1.0f, 0.25f, 0.08f},
+                       .envelope = {0.003f, 45.0f, 0.01f}};
+    const Noise click = {.seconds = 0.015f,
+                         .startCutoffHz = 3000.0f,
+                         .endCutoffHz = 3000.0f,
+                         .envelope = {0.001f, 200.0f, 0.004f}};
     Samples out = Render(body);
     MixInto(out, Render(click), 0.0f, 0.15f);
     Normalise(out, 0.55f);
@@ -46,17 +45,18 @@ Samples SnakeMove() {
 
 // A falling glide with a whoosh of air: the snake heads down into its hole.
 Samples SnakeFlyToHole() {
-    Tone glide = Note(880.0f, 0.5f, 4.0f, {1.0f, 0.35f, 0.12f});
-    glide.endHz = 180.0f;
-    glide.vibratoHz = 7.0f;
-    glide.vibratoDepth = 0.01f;
-    glide.envelope.attack = 0.02f;
-    Noise air;
-    air.seconds = 0.5f;
-    air.startCutoffHz = 2500.0f;
-    air.endCutoffHz = 300.0f;
-    air.seed = 11;
-    air.envelope = {0.03f, 5.0f, 0.05f};
+    const Tone glide = {.seconds = 0.5f,
+                        .startHz = 880.0f,
+                        .endHz = 180.0f,
+                        .harmonics = {1.0f, 0.35f, 0.12f},
+                        .vibratoHz = 7.0f,
+                        .vibratoDepth = 0.01f,
+                        .envelope = {0.02f, 4.0f, 0.03f}};
+    const Noise air = {.seconds = 0.5f,
+                       .startCutoffHz = 2500.0f,
+                       .endCutoffHz = 300.0f,
+                       .seed = 11,
+                       .envelope = {0.03f, 5.0f, 0.05f}};
     Samples out = Render(glide);
     MixInto(out, Render(air), 0.0f, 0.35f);
     Normalise(out, 0.7f);
@@ -65,10 +65,11 @@ Samples SnakeFlyToHole() {
 
 // A short rising bloop, one per body cell swallowed (every 0.1 s), so it fits in 0.09 s.
 Samples SegmentSucked() {
-    Tone bloop = Note(260.0f, 0.09f, 30.0f, {1.0f, 0.2f});
-    bloop.endHz = 620.0f;
-    bloop.envelope.attack = 0.004f;
-    bloop.envelope.release = 0.015f;
+    const Tone bloop = {.seconds = 0.09f,
+                        .startHz = 260.0f,
+                        .endHz = 620.0f,
+                        .harmonics = {1.0f, 0.2f},
+                        .envelope = {0.004f, 30.0f, 0.015f}};
     Samples out = Render(bloop);
     Normalise(out, 0.5f);
     return out;
@@ -90,10 +91,13 @@ Samples GameWin() {
 // Three falling minor notes, the last one sagging with a slow vibrato.
 Samples GameOver() {
     const std::vector<float> warm = {1.0f, 0.3f, 0.2f, 0.05f};
-    Tone last = Note(C4, 0.7f, 3.0f, warm);
-    last.endHz = 250.0f;
-    last.vibratoHz = 5.0f;
-    last.vibratoDepth = 0.012f;
+    const Tone last = {.seconds = 0.7f,
+                       .startHz = C4,
+                       .endHz = 250.0f,
+                       .harmonics = warm,
+                       .vibratoHz = 5.0f,
+                       .vibratoDepth = 0.012f,
+                       .envelope = {0.008f, 3.0f, 0.03f}};
     Samples out;
     MixInto(out, Render(Note(G4, 0.3f, 6.0f, warm)), 0.0f, 0.8f);
     MixInto(out, Render(Note(EB4, 0.3f, 6.0f, warm)), 0.25f, 0.8f);
@@ -115,12 +119,11 @@ Samples FreezeTime() {
     Tone rise = Note(C5, 0.3f, 6.0f, {1.0f, 0.2f});
     rise.endHz = G5;
     MixInto(out, Render(rise), 0.0f, 0.3f);
-    Noise frost;
-    frost.seconds = 0.72f;
-    frost.startCutoffHz = 8000.0f;
-    frost.endCutoffHz = 5000.0f;
-    frost.seed = 23;
-    frost.envelope = {0.05f, 4.0f, 0.05f};
+    const Noise frost = {.seconds = 0.72f,
+                         .startCutoffHz = 8000.0f,
+                         .endCutoffHz = 5000.0f,
+                         .seed = 23,
+                         .envelope = {0.05f, 4.0f, 0.05f}};
     MixInto(out, Render(frost), 0.0f, 0.08f);
     Normalise(out, 0.6f);
     return out;
@@ -128,21 +131,21 @@ Samples FreezeTime() {
 
 // A low thump under a crack of darkening noise: stone giving way.
 Samples BreakWall() {
-    Noise crack;
-    crack.seconds = 0.35f;
-    crack.startCutoffHz = 5000.0f;
-    crack.endCutoffHz = 400.0f;
-    crack.seed = 3;
-    crack.envelope = {0.002f, 9.0f, 0.03f};
-    Noise rubble = crack;
-    rubble.seconds = 0.2f;
-    rubble.startCutoffHz = 3000.0f;
-    rubble.endCutoffHz = 600.0f;
-    rubble.seed = 7;
-    rubble.envelope.decay = 14.0f;
-    Tone thump = Note(150.0f, 0.25f, 14.0f, {1.0f, 0.5f});
-    thump.endHz = 55.0f;
-    thump.envelope.attack = 0.003f;
+    const Noise crack = {.seconds = 0.35f,
+                         .startCutoffHz = 5000.0f,
+                         .endCutoffHz = 400.0f,
+                         .seed = 3,
+                         .envelope = {0.002f, 9.0f, 0.03f}};
+    const Noise rubble = {.seconds = 0.2f,
+                          .startCutoffHz = 3000.0f,
+                          .endCutoffHz = 600.0f,
+                          .seed = 7,
+                          .envelope = {0.002f, 14.0f, 0.03f}};
+    const Tone thump = {.seconds = 0.25f,
+                        .startHz = 150.0f,
+                        .endHz = 55.0f,
+                        .harmonics = {1.0f, 0.5f},
+                        .envelope = {0.003f, 14.0f, 0.03f}};
     Samples out = Render(crack);
     MixInto(out, Render(thump), 0.0f, 0.9f);
     MixInto(out, Render(rubble), 0.06f, 0.5f);
