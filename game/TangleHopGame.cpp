@@ -31,7 +31,11 @@ void TangleHopGame::Start() {
     levelSnakes = &level->snakes;
     levelObstacles = level->obstacles;
 
+    CreateSprites();
     CalculateGridOrigin();
+    SetupLighting();
+    SpawnGrid();
+    SpawnObstacles();
     SpawnHoles();
     SpawnSnakes();
 
@@ -93,16 +97,8 @@ void TangleHopGame::SpawnSnakes() {
         for (const GridPos& p : record.segments)
             cells.push_back(p.ToCell());
         snake->Init(record.colorKey, TangleColors::GetColor(record.colorKey), cells, CELL_SIZE,
-                    gridOrigin, record.canMoveByTail);
+                    gridOrigin, circleSprite, shadowOffset, record.canMoveByTail);
         snakes.emplace_back(snake);
-    }
-}
-
-void TangleHopGame::SpawnHoles() {
-    for (const LevelHole& hole : *levelHoles) {
-        HoleVisual visual;
-        visual.cell = hole.position.ToCell();
-        holeVisuals[hole.colorKey] = visual;
     }
 }
 

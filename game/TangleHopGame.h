@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,13 +33,23 @@ using Engine::Vec3;
 
 class LoseWinPanelManager;
 
-// Per-colour record of a hole: its bounce and completion timers.
+// Per-colour record of a hole: its two sprites, their scales at creation and its bounce and
+// completion timers.
 struct HoleVisual {
-    Cell cell{0, 0};
+    Engine::Handle<GameObject> ring;    // the coloured ring sprite object
+    Engine::Handle<GameObject> center;  // the dark centre sprite object
+    Vec3 ringBaseScale{1.0f};           // animations scale relative to these
+    Vec3 centerBaseScale{1.0f};
     float bounceTimer = -1.0f;  // seconds into the current bounce; negative when none runs
-    bool completing = false;
+    bool completing = false;    // every snake of this colour is in; the hole shrinks away
     float completeTimer = 0.0f;
 };
+
+// Orders cells by column, then row, so they can key sets and maps.
+struct CellLess {
+    bool operator()(Cell a, Cell b) const { return a.x != b.x ? a.x < b.x : a.y < b.y; }
+};
+using CellSet = std::set<Cell, CellLess>;
 
 class TangleHopGame : public Engine::Component {
 public:
@@ -132,10 +143,56 @@ public:
     void UpdateBoosterActiveTint();
     void UpdateWallDebris();
 
+    // Board scene construction, run once while the board starts.
+    void CreateSprites();
+    void SetupLighting();
+    // A new matt material of that colour with the best lit shader available.
+    std::shared_ptr<Engine::Material> CreateLitMaterial(Engine::Color color) const;
+    void SpawnGrid();
+    void SpawnObstacles();
+    void SpawnHoles();
+    // The white hard-edged disc, 64 pixels and one world unit across.
+    static std::shared_ptr<Engine::Sprite> CreateDiscSprite();
+    // The ground texture: 20 pixels per cell, 1-pixel grid lines closing all four sides.
+    static std::shared_ptr<Engine::Texture2D> CreateGridTexture(int cols, int rows);
+    // Shadow offset on the ground of a point 0.075 above it, lit along `lightDirection`.
+    static Vec3 ShadowOffsetFor(Vec3 lightDirection);
+
+    // Merged walls: every build replaces all wall and border objects of the previous one.
+    static constexpr float WALL_OUTLINE_WIDTH = 0.027f;
+    void BuildMergedWallVisuals();
+    void BuildBorderOutline(float outlineWidth);
+    // The edge-connected groups of `cells` (4-neighbourhood).
+    static std::vector<CellSet> WallGroups(const CellSet& cells);
+    // World-space meshes of one group: the block (top plus outer sides) and the top outline
+    // (bands on edges towards free board cells, squares in concave corners).
+    static std::shared_ptr<Engine::Mesh> BuildWallBlockMesh(const CellSet& group, Vec3 origin);
+    static std::shared_ptr<Engine::Mesh> BuildWallOutlineMesh(const CellSet& group, int cols,
+                                                              int rows, Vec3 origin);
+    static std::shared_ptr<Engine::Mesh> BuildBorderMesh(int cols, int rows, Vec3 origin,
+                                                         float outlineWidth);
+
     // Board effects.
+    static constexpr float TILE_FLASH_DURATION = 0.35f;
+    static constexpr float HOLE_BOUNCE_PEAK_TIME = 0.08f;
+    static constexpr float HOLE_BOUNCE_DURATION = 0.2f;
+    static constexpr float HOLE_BOUNCE_SCALE = 1.18f;
+    static constexpr float HOLE_VANISH_DURATION = 0.35f;
+
+    // A pale square fading on a cell a dragged end moved into.
+    struct TileFlash {
+        Engine::Handle<GameObject> go;
+        Engine::Handle<Engine::MeshRenderer> mr;
+        float timer = 0.0f;  // seconds left
+    };
+
     void FlashTile(Cell cell);
     void UpdateHoleBounce();
     void UpdateTileFlashes();
+    // One frame of a hole's vanish or bounce.
+    static void AnimateHole(HoleVisual& hole, float dt);
+    // The bounce's scale factor `t` seconds into it (1 outside the bounce).
+    static float HoleBounceFactor(float t);
 
     // Read access for the trace and tools.
     int cols() const { return cols_; }
@@ -143,13 +200,19 @@ public:
     bool isPlaying() const { return !gameOver && !levelComplete; }
     const std::vector<Engine::Handle<TangleSnake>>& allSnakes() const { return snakes; }
     const std::vector<GridPos>& obstacles() const { return levelObstacles; }
+    const std::map<std::string, HoleVisual>& holeRecords() const { return holeVisuals; }
+    const std::vector<Engine::Handle<GameObject>>& mergedWallObjects() const {
+        return _mergedWallObjects;
+    }
+    const CellSet& wallPositions() const { return _wallPositions; }
+    size_t liveTileFlashCount() const { return _activeTileFlashes.size(); }
+    Vec3 dropShadowOffset() const { return shadowOffset; }
     Vec3 origin() const { return gridOrigin; }
 
 private:
     friend struct BoardTrace;
 
     void SpawnSnakes();
-    void SpawnHoles();
     void CreateGameUI();
     void FindCountdownLabel();
     void FindFrozenIndicator();
@@ -183,6 +246,17 @@ private:
     float holeAnimTimer = 0.0f;
     std::set<std::string> completedHoleColors;
     std::map<std::string, HoleVisual> holeVisuals;
+
+    // Generated board scene.
+    std::shared_ptr<Engine::Sprite> circleSprite;
+    Vec3 shadowOffset{0.0f};
+    std::map<int64_t, Engine::Handle<GameObject>> obstacleObjects;
+    std::shared_ptr<Engine::Material> _wallMaterial;
+    std::shared_ptr<Engine::Material> _wallOutlineMaterial;
+    const Engine::Shader* _cachedLitShader = nullptr;
+    CellSet _wallPositions;
+    std::vector<Engine::Handle<GameObject>> _mergedWallObjects;
+    std::vector<TileFlash> _activeTileFlashes;
 
     // Drag.
     int moveCooldown = 0;

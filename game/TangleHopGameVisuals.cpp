@@ -1,13 +1,293 @@
-// Board visuals: effects triggered by the rules and animated once per frame. They draw
-// nothing yet; the rules call them at the moments the effects belong to.
+// Board visuals: the generated static scene of a level (disc sprite, light, ground, wall
+// placeholders, holes) and the short-lived board effects (tile flashes, hole bounce and
+// vanish). The merged wall meshes are in TangleHopGameWalls.cpp.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/Material.h"
+#include "engine/render/Sprite.h"
+#include "game/TangleColors.h"
 #include "game/TangleHopGame.h"
 
 namespace Brisklane {
+namespace {
 
-void TangleHopGame::FlashTile(Cell) {}
+constexpr int DISC_SIZE = 64;
+constexpr int GRID_PIXELS_PER_CELL = 20;
+constexpr float GROUND_HEIGHT = 0.001f;
+constexpr float FLASH_HEIGHT = 0.002f;
+constexpr float PLACEHOLDER_HEIGHT = 0.0675f;
+constexpr float RING_HEIGHT = 0.03f;
+constexpr float CENTER_HEIGHT = 0.034f;
+constexpr float SHADOW_CASTER_HEIGHT = 0.075f;
+constexpr float FLASH_ALPHA = 0.35f;
+constexpr const char* WALL_MATERIAL_ASSET = "SnakeWallAndGround";
+const Engine::Color GRID_CELL_COLOR{117 / 255.0f, 139 / 255.0f, 171 / 255.0f, 1.0f};
+const Engine::Color GRID_LINE_COLOR{175 / 255.0f, 185 / 255.0f, 200 / 255.0f, 1.0f};
+const Engine::Color OUTLINE_LAVENDER{0.7529412f, 0.69411767f, 0.8980392f, 1.0f};
+const Engine::Color HOLE_CENTER_COLOR{0.11764706f, 0.15294118f, 0.18039216f, 1.0f};
+const Engine::Color WHITE{1.0f};
 
-void TangleHopGame::UpdateHoleBounce() {}
+const Engine::Quat& FlatFacingUp() {
+    static const Engine::Quat rotation = Engine::QuatFromEuler(Vec3(90.0f, 0.0f, 0.0f));
+    return rotation;
+}
 
-void TangleHopGame::UpdateTileFlashes() {}
+// A flat unit quad facing up, its material neither casting nor receiving shadows.
+Engine::MeshRenderer* AddFlatQuad(GameObject& object, Vec3 position, Vec3 scale) {
+    object.transform.SetPosition(position);
+    object.transform.localRotation = FlatFacingUp();
+    object.transform.localScale = scale;
+    object.AddComponent<Engine::MeshFilter>()->mesh = Engine::CreateQuadMesh();
+    return object.AddComponent<Engine::MeshRenderer>();
+}
+
+// A flat sprite of the disc under `parent`, `across` world units wide.
+GameObject* SpawnDisc(Engine::World& world, GameObject& parent, const std::string& name,
+                      const std::shared_ptr<Engine::Sprite>& disc, Vec3 position,
+                      Engine::Color tint, int order, float across) {
+    GameObject* object = world.CreateObject(name, &parent);
+    object->transform.SetPosition(position);
+    object->transform.localRotation = FlatFacingUp();
+    object->transform.localScale = Vec3(across / disc->worldSize().x);
+    auto* renderer = object->AddComponent<Engine::SpriteRenderer>();
+    renderer->sprite = disc;
+    renderer->color = tint;
+    renderer->sortingOrder = order;
+    return object;
+}
+
+}  // namespace
+
+// ---- Scene construction ---------------------------------------------------------------------
+
+std::shared_ptr<Engine::Sprite> TangleHopGame::CreateDiscSprite() {
+    auto texture = std::make_shared<Engine::Texture2D>(DISC_SIZE, DISC_SIZE);
+    texture->filterMode = Engine::FilterMode::Bilinear;
+    const float centre = DISC_SIZE / 2.0f;
+    for (int r = 0; r < DISC_SIZE; ++r) {
+        for (int c = 0; c < DISC_SIZE; ++c) {
+            const float d =
+                std::hypot(static_cast<float>(r) - centre, static_cast<float>(c) - centre);
+            texture->SetPixel(c, r, d <= 31.0f ? WHITE : Engine::Color(0.0f));
+        }
+    }
+    texture->Apply();
+    return Engine::Sprite::Create(texture, {0.0f, 0.0f, DISC_SIZE, DISC_SIZE}, Engine::Vec2(0.5f),
+                                  static_cast<float>(DISC_SIZE));
+}
+
+void TangleHopGame::CreateSprites() {
+    circleSprite = CreateDiscSprite();
+}
+
+Vec3 TangleHopGame::ShadowOffsetFor(Vec3 d) {
+    const float lift = SHADOW_CASTER_HEIGHT / std::fabs(d.y);
+    return {d.x * lift, 0.0f, d.z * lift};
+}
+
+void TangleHopGame::SetupLighting() {
+    Engine::Light* light = nullptr;
+    for (Engine::Component* component : world().AllComponents()) {
+        auto* candidate = dynamic_cast<Engine::Light*>(component);
+        if (candidate && candidate->type == Engine::LightType::Directional &&
+            !candidate->gameObject().destroyPending()) {
+            light = candidate;
+            break;
+        }
+    }
+    if (!light) {
+        GameObject* object = world().CreateObject("DirectionalLight", &gameObject());
+        light = object->AddComponent<Engine::Light>();
+        light->type = Engine::LightType::Directional;
+        light->color = WHITE;
+        light->intensity = 1.0f;
+    }
+    light->transform().SetRotation(Engine::QuatFromEuler(Vec3(50.0f, -30.0f, 0.0f)));
+    light->shadows = Engine::LightShadows::Soft;
+    light->shadowStrength = 0.6f;
+    shadowOffset = ShadowOffsetFor(light->direction());
+}
+
+std::shared_ptr<Engine::Material> TangleHopGame::CreateLitMaterial(Engine::Color color) const {
+    const Engine::Shader* shader = _cachedLitShader;
+    for (const char* name : {"Lit", "Standard", "Sprites/Default"}) {
+        if (!shader) shader = Engine::Shader::Find(name);
+    }
+    auto material = std::make_shared<Engine::Material>(shader);
+    material->color = color;
+    if (material->HasProperty("_Smoothness")) material->SetFloat("_Smoothness", 0.0f);
+    if (material->HasProperty("_Glossiness")) material->SetFloat("_Glossiness", 0.0f);
+    return material;
+}
+
+std::shared_ptr<Engine::Texture2D> TangleHopGame::CreateGridTexture(int cols, int rows) {
+    const int w = std::max(cols, 1) * GRID_PIXELS_PER_CELL;
+    const int h = std::max(rows, 1) * GRID_PIXELS_PER_CELL;
+    auto texture = std::make_shared<Engine::Texture2D>(w, h);
+    texture->filterMode = Engine::FilterMode::Bilinear;
+    std::vector<Engine::Color> pixels(static_cast<size_t>(w) * static_cast<size_t>(h),
+                                      GRID_CELL_COLOR);
+    auto at = [&](int x, int y) -> Engine::Color& {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    };
+    for (int k = 0; k <= cols; ++k) {
+        const int x = std::clamp(k * GRID_PIXELS_PER_CELL, 0, w - 1);
+        for (int y = 0; y < h; ++y)
+            at(x, y) = GRID_LINE_COLOR;
+    }
+    for (int k = 0; k <= rows; ++k) {
+        const int y = std::clamp(h - k * GRID_PIXELS_PER_CELL, 0, h - 1);
+        for (int x = 0; x < w; ++x)
+            at(x, y) = GRID_LINE_COLOR;
+    }
+    texture->SetPixels(pixels);
+    texture->Apply();
+    return texture;
+}
+
+void TangleHopGame::SpawnGrid() {
+    GameObject* ground = world().CreateObject("GridGround", &gameObject());
+    Engine::MeshRenderer* renderer = AddFlatQuad(
+        *ground, Vec3(0.0f, GROUND_HEIGHT, 0.0f),
+        Vec3(static_cast<float>(cols_) * CELL_SIZE, static_cast<float>(rows_) * CELL_SIZE, 1.0f));
+    auto material = CreateLitMaterial(WHITE);
+    material->mainTexture = CreateGridTexture(cols_, rows_);
+    renderer->material = material;
+    renderer->castShadows = false;
+    renderer->receiveShadows = true;
+}
+
+void TangleHopGame::SpawnObstacles() {
+    std::shared_ptr<Engine::Material> asset;
+    // A missing wall material is normal (white walls); a broken one is worth a line.
+    const std::string assetFile = std::string("Materials/") + WALL_MATERIAL_ASSET + ".json";
+    if (std::filesystem::exists(world().assets.Resolve(assetFile))) {
+        std::string error;
+        asset = Engine::LoadMaterial(world().assets, WALL_MATERIAL_ASSET, &error);
+        if (!asset) Engine::Log::Error(error);
+    }
+    if (asset) _cachedLitShader = asset->shader;
+    _wallMaterial = asset ? std::make_shared<Engine::Material>(*asset) : CreateLitMaterial(WHITE);
+    _wallOutlineMaterial = CreateLitMaterial(OUTLINE_LAVENDER);
+
+    obstacleObjects.clear();
+    _wallPositions.clear();
+    for (const GridPos& p : levelObstacles) {
+        GameObject* placeholder = world().CreateObject(
+            "Obstacle_" + std::to_string(p.x) + "_" + std::to_string(p.y), &gameObject());
+        Vec3 position = GridToWorld(p.x, p.y);
+        position.y = PLACEHOLDER_HEIGHT;
+        placeholder->transform.SetPosition(position);
+        obstacleObjects[Pack(p.x, p.y)] = placeholder;
+        _wallPositions.insert(p.ToCell());
+    }
+    BuildMergedWallVisuals();
+}
+
+void TangleHopGame::SpawnHoles() {
+    constexpr int RING_ORDER = 2;
+    constexpr int CENTER_ORDER = 3;
+    for (const LevelHole& hole : *levelHoles) {
+        const Vec3 cell = GridToWorld(hole.position.x, hole.position.y);
+        const Engine::Color color = TangleColors::GetColor(hole.colorKey);
+        GameObject* ring =
+            SpawnDisc(world(), gameObject(), "HoleRing_" + hole.colorKey, circleSprite,
+                      Vec3(cell.x, RING_HEIGHT, cell.z), color, RING_ORDER, 0.85f * CELL_SIZE);
+        GameObject* center = SpawnDisc(world(), gameObject(), "HoleCenter_" + hole.colorKey,
+                                       circleSprite, Vec3(cell.x, CENTER_HEIGHT, cell.z),
+                                       HOLE_CENTER_COLOR, CENTER_ORDER, 0.65f * CELL_SIZE);
+        HoleVisual visual;
+        visual.ring = ring;
+        visual.center = center;
+        visual.ringBaseScale = ring->transform.localScale;
+        visual.centerBaseScale = center->transform.localScale;
+        holeVisuals[hole.colorKey] = visual;
+    }
+}
+
+// ---- Effects --------------------------------------------------------------------------------
+
+void TangleHopGame::FlashTile(Cell cell) {
+    constexpr float FLASH_SIZE = 0.95f * CELL_SIZE;
+    GameObject* object = world().CreateObject("TileFlash", &gameObject());
+    const Vec3 centre = GridToWorld(cell.x, cell.y);
+    Engine::MeshRenderer* renderer = AddFlatQuad(*object, Vec3(centre.x, FLASH_HEIGHT, centre.z),
+                                                 Vec3(FLASH_SIZE, FLASH_SIZE, 1.0f));
+    auto material = std::make_shared<Engine::Material>(Engine::Shader::Find("Sprites/Default"));
+    material->color = Engine::Color(1.0f, 1.0f, 1.0f, FLASH_ALPHA);
+    renderer->material = material;
+    renderer->castShadows = renderer->receiveShadows = false;
+    _activeTileFlashes.push_back({object, renderer, TILE_FLASH_DURATION});
+}
+
+void TangleHopGame::UpdateTileFlashes() {
+    const float dt = world().time.deltaTime;
+    for (size_t i = _activeTileFlashes.size(); i-- > 0;) {
+        TileFlash& flash = _activeTileFlashes[i];
+        const float t = flash.timer - dt;
+        if (t <= 0.0f) {
+            if (GameObject* object = flash.go.Get()) world().Destroy(object);
+            _activeTileFlashes.erase(_activeTileFlashes.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (Engine::MeshRenderer* renderer = flash.mr.Get(); renderer && renderer->material) {
+            renderer->material->color =
+                Engine::Color(1.0f, 1.0f, 1.0f, FLASH_ALPHA * t / TILE_FLASH_DURATION);
+        }
+        flash.timer = t;
+    }
+}
+
+float TangleHopGame::HoleBounceFactor(float t) {
+    const float growth = HOLE_BOUNCE_SCALE - 1.0f;
+    if (t < 0.0f || t >= HOLE_BOUNCE_DURATION) return 1.0f;
+    if (t < HOLE_BOUNCE_PEAK_TIME) {
+        return 1.0f + growth * std::clamp(t / HOLE_BOUNCE_PEAK_TIME, 0.0f, 1.0f);
+    }
+    const float shrinkTime = HOLE_BOUNCE_DURATION - HOLE_BOUNCE_PEAK_TIME;
+    return HOLE_BOUNCE_SCALE -
+           growth * std::clamp((t - HOLE_BOUNCE_PEAK_TIME) / shrinkTime, 0.0f, 1.0f);
+}
+
+namespace {
+
+void ScaleHole(const HoleVisual& hole, float k) {
+    if (GameObject* ring = hole.ring.Get()) ring->transform.localScale = hole.ringBaseScale * k;
+    if (GameObject* center = hole.center.Get()) {
+        center->transform.localScale = hole.centerBaseScale * k;
+    }
+}
+
+}  // namespace
+
+void TangleHopGame::AnimateHole(HoleVisual& hole, float dt) {
+    if (hole.completing) {
+        hole.completeTimer += dt;
+        const float a = std::clamp(hole.completeTimer / HOLE_VANISH_DURATION, 0.0f, 1.0f);
+        // Slow at first, then fast, down to nothing.
+        ScaleHole(hole, 1.0f - a * a);
+        if (a >= 1.0f) {
+            if (GameObject* ring = hole.ring.Get()) ring->SetActive(false);
+            if (GameObject* center = hole.center.Get()) center->SetActive(false);
+            hole.completing = false;
+        }
+        return;
+    }
+    if (hole.bounceTimer < 0.0f) return;
+    const float t = hole.bounceTimer + dt;
+    hole.bounceTimer = t;
+    if (t >= HOLE_BOUNCE_DURATION) hole.bounceTimer = -1.0f;
+    ScaleHole(hole, HoleBounceFactor(t));
+}
+
+void TangleHopGame::UpdateHoleBounce() {
+    const float dt = world().time.deltaTime;
+    for (auto& [key, hole] : holeVisuals)
+        AnimateHole(hole, dt);
+}
 
 }  // namespace Brisklane

@@ -95,6 +95,7 @@ void TangleSnake::RemoveSegmentForHole() {
     } else {
         segments.pop_back();
     }
+    SpawnHoleBurst();
 }
 
 void TangleSnake::UpdateHoleSlide(float deltaTime) {
@@ -147,13 +148,7 @@ void TangleSnake::SetInHole() {
     inHole = true;
     autoSolving = false;
     autoSolveHighlighted = false;
-}
-
-void TangleSnake::UpdateVisuals(float deltaTime) {
-    if (enteringHole && !inHole && !autoSolving) {
-        UpdateHoleSlide(deltaTime);
-        if (realWorldPositions.empty()) SetInHole();
-    }
+    HideVisuals();
 }
 
 }  // namespace Brisklane

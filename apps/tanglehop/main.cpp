@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     std::string error;
     const auto options = TangleHop::ParseAppOptions(args, &error);
     if (!options) {
-        std::cerr << "tanglehop: " << error << "\n" << TangleHop::AppUsage();
+        // One line, so that scripts and CI logs show the problem itself.
+        std::cerr << "tanglehop: " << error << " (see tanglehop --help)\n";
         return 2;
     }
     if (options->help) {

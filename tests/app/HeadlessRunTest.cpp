@@ -1,0 +1,283 @@
+// The real `tanglehop --headless` binary: exit status and the one-line error for bad input,
+// and end-to-end runs on the shipped levels read back from the trace and the preferences.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/World.h"
+#include "game/LevelManager.h"
+#include "tests/core/TestSupport.h"
+
+namespace {
+
+using nlohmann::json;
+
+const std::string ASSETS = std::string(TANGLEHOP_SOURCE_DIR) + "/assets";
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::vector<std::string> errorLines;
+};
+
+std::string Quote(const std::string& arg) {
+    std::string quoted = "'";
+    for (char c : arg)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+class HeadlessRunTest : public ::testing::Test {
+protected:
+    RunResult Run(const std::vector<std::string>& args) const {
+        std::string command = Quote(TANGLEHOP_BINARY);
+        for (const std::string& arg : args)
+            command += " " + Quote(arg);
+        const std::string out = (dir / "stdout.txt").string();
+        const std::string err = (dir / "stderr.txt").string();
+        command += " </dev/null >" + Quote(out) + " 2>" + Quote(err);
+        const int raw = std::system(command.c_str());
+        RunResult result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = TestSupport::ReadFile(out);
+        result.errorLines = Lines(TestSupport::ReadFile(err));
+        return result;
+    }
+    // Runs a script on the shipped assets with this test's own preferences file.
+    RunResult Play(const std::string& scriptPath) const {
+        return Run({"--headless", "--data", ASSETS, "--prefs", Prefs().string(), "--script",
+                    scriptPath, "--trace", TracePath().string()});
+    }
+    std::filesystem::path Prefs() const { return dir / "prefs.json"; }
+    std::filesystem::path TracePath() const { return dir / "trace.jsonl"; }
+    std::vector<json> Trace() const {
+        std::vector<json> frames;
+        std::ifstream in(TracePath());
+        for (std::string line; std::getline(in, line);)
+            frames.push_back(json::parse(line));
+        return frames;
+    }
+    int StoredLevelIndex() const {
+        return json::parse(TestSupport::ReadFile(Prefs())).value("TangleHop_CurrentLevel", -1);
+    }
+
+    TestSupport::TempDir dir;
+};
+
+struct BadRun {
+    const char* name;
+    std::vector<std::string> args;  // "@" stands for this test's folder
+    const char* script;             // written to @/script.json when not null
+    const char* message;            // expected within the single error line
+};
+
+class BadInputTest : public HeadlessRunTest, public ::testing::WithParamInterface<BadRun> {};
+
+TEST_P(BadInputTest, ExitsWithStatusTwoAndOneClearLine) {
+    const BadRun& c = GetParam();
+    if (c.script) dir.Write("script.json", c.script);
+    std::vector<std::string> args;
+    for (std::string arg : c.args) {
+        if (const size_t at = arg.find('@'); at != std::string::npos) {
+            arg.replace(at, 1, dir.path().string());
+        }
+        args.push_back(arg);
+    }
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, 2);
+    ASSERT_EQ(r.errorLines.size(), 1u) << testing::PrintToString(r.errorLines);
+    std::string expected = c.message;
+    if (const size_t at = expected.find('@'); at != std::string::npos) {
+        expected.replace(at, 1, dir.path().string());
+    }
+    EXPECT_NE(r.errorLines[0].find(expected), std::string::npos) << r.errorLines[0];
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.json")) << "bad input touches nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInputTest,
+    ::testing::Values(
+        BadRun{"UnknownOption", {"--headless", "--bogus"}, nullptr, "unknown option --bogus"},
+        BadRun{"FramesNotANumber",
+               {"--headless", "--frames", "many"},
+               nullptr,
+               "option --frames needs a whole number of frames"},
+        BadRun{"MissingScript",
+               {"--headless", "--script", "@/none.json"},
+               nullptr,
+               "@/none.json: cannot read the script file"},
+        BadRun{"ScriptNotJson",
+               {"--headless", "--script", "@/script.json"},
+               "{\"events\": [",
+               "@/script.json: not valid JSON"},
+        BadRun{"ScriptUnknownEvent",
+               {"--headless", "--script", "@/script.json"},
+               R"({"events": [{"frame": 1, "key": "U"}, {"frame": 2, "tap": [1, 1]}]})",
+               "@/script.json: events[1]: unknown member \"tap\""},
+        BadRun{"ScriptBadCell",
+               {"--headless", "--script", "@/script.json"},
+               R"({"events": [{"frame": 1, "pointer": "down", "cell": [1, "2"]}]})",
+               "@/script.json: events[0]: \"cell\" must be an array of two integers"},
+        BadRun{"ScriptFrameZero",
+               {"--headless", "--script", "@/script.json"},
+               R"({"events": [{"frame": 0, "key": "RightArrow"}]})",
+               "@/script.json: events[0]: \"frame\" must be an integer of 1 or more"},
+        BadRun{"MissingDataFolder",
+               {"--headless", "--data", "@/nowhere"},
+               nullptr,
+               "@/nowhere: the data directory does not exist"},
+        BadRun{"UnwritableTrace",
+               {"--headless", "--trace", "@/no/such/dir/t.jsonl"},
+               nullptr,
+               "@/no/such/dir/t.jsonl: cannot write the trace file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The play order as the catalogue sees the shipped folder, to compare the trace with.
+struct ShippedCatalogue {
+    ShippedCatalogue() {
+        world.assets.SetRoot(ASSETS);
+        Brisklane::LevelManager::ForceReload();
+        for (const auto* level : Brisklane::LevelManager::GetAllLevels())
+            levels.push_back(*level);
+    }
+    TestSupport::LogCapture quiet;
+    Engine::World world;
+    std::vector<Brisklane::LevelData> levels;
+};
+
+std::vector<std::string> ColourKeys(const json& frame) {
+    std::vector<std::string> keys;
+    for (const json& snake : frame.at("snakes"))
+        keys.push_back(snake.at("colorKey"));
+    return keys;
+}
+
+std::vector<std::string> ColourKeys(const Brisklane::LevelData& level) {
+    std::vector<std::string> keys;
+    for (const auto& snake : level.snakes)
+        keys.push_back(snake.colorKey);
+    return keys;
+}
+
+bool HasLogLine(const json& frame, const std::string& text) {
+    for (const json& line : frame.at("log")) {
+        if (line.at("text") == text) return true;
+    }
+    return false;
+}
+
+TEST_F(HeadlessRunTest, TheRightArrowMovesToTheNextLevelAndReloadsTheScene) {
+    const ShippedCatalogue catalogue;
+    ASSERT_GE(catalogue.levels.size(), 2u);
+    const std::string script = dir.Write("next.json", R"({"dt": 0.0166667, "frames": 6,
+        "events": [{"frame": 3, "key": "RightArrow"}]})")
+                                   .string();
+    const RunResult r = Play(script);
+    ASSERT_EQ(r.status, 0) << testing::PrintToString(r.errorLines);
+
+    const auto frames = Trace();
+    ASSERT_EQ(frames.size(), 6u);
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].at("frame"), i + 1);
+    const auto& first = catalogue.levels[0];
+    const auto& second = catalogue.levels[1];
+    EXPECT_EQ(frames[0].at("scene"), "Game") << "frame 1 is the game scene's first frame";
+    EXPECT_EQ(frames[0].at("levelIndex"), 0);
+    EXPECT_EQ(frames[0].at("cols"), first.cols);
+    EXPECT_EQ(frames[0].at("rows"), first.rows);
+    EXPECT_EQ(ColourKeys(frames[1]), ColourKeys(first));
+    EXPECT_FALSE(frames[1].contains("scene")) << "no load in an ordinary frame";
+
+    const json& pressed = frames[2];
+    EXPECT_EQ(pressed.at("levelIndex"), 1);
+    EXPECT_EQ(pressed.at("scene"), "Game");
+    EXPECT_TRUE(HasLogLine(pressed, "[LevelNav] Right pressed. Current=0 Count=" +
+                                        std::to_string(catalogue.levels.size()) + " HasNext=True"))
+        << pressed.at("log");
+
+    const json& reloaded = frames[3];
+    EXPECT_EQ(reloaded.at("levelIndex"), 1);
+    EXPECT_EQ(reloaded.at("cols"), second.cols);
+    EXPECT_EQ(reloaded.at("rows"), second.rows);
+    EXPECT_EQ(ColourKeys(reloaded), ColourKeys(second));
+    ASSERT_EQ(reloaded.at("snakes").size(), second.snakes.size());
+    EXPECT_EQ(reloaded.at("snakes")[0].at("segments")[0],
+              json::array({second.snakes[0].segments[0].x, second.snakes[0].segments[0].y}));
+    EXPECT_EQ(StoredLevelIndex(), 1);
+
+    // A new run with the same preferences starts on the stored level; the left arrow goes back.
+    const std::string back = dir.Write("back.json", R"({"frames": 3,
+        "events": [{"frame": 1, "key": "LeftArrow"}]})")
+                                 .string();
+    ASSERT_EQ(Play(back).status, 0);
+    const auto again = Trace();
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_TRUE(HasLogLine(again[0], "[LevelNav] Left pressed. Current=1"));
+    EXPECT_EQ(again[0].at("levelIndex"), 0);
+    EXPECT_EQ(again[2].at("cols"), first.cols);
+    EXPECT_EQ(StoredLevelIndex(), 0);
+}
+
+TEST_F(HeadlessRunTest, TheRightArrowOnTheLastLevelOnlyLogs) {
+    const ShippedCatalogue catalogue;
+    const int last = static_cast<int>(catalogue.levels.size()) - 1;
+    dir.Write("prefs.json", "{\"TangleHop_CurrentLevel\": " + std::to_string(last) + "}");
+    const std::string script =
+        dir.Write("s.json", R"({"frames": 3, "events": [{"frame": 2, "key": "RightArrow"}]})")
+            .string();
+    ASSERT_EQ(Play(script).status, 0);
+    const auto frames = Trace();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_TRUE(HasLogLine(frames[1], "[LevelNav] Right pressed. Current=" + std::to_string(last) +
+                                          " Count=" + std::to_string(last + 1) + " HasNext=False"));
+    EXPECT_FALSE(frames[1].contains("scene"));
+    EXPECT_EQ(frames[2].at("levelIndex"), last);
+    EXPECT_EQ(StoredLevelIndex(), last);
+}
+
+TEST_F(HeadlessRunTest, TheDocumentedExampleScriptWinsLevelOne) {
+    const RunResult r =
+        Play(std::string(TANGLEHOP_SOURCE_DIR) + "/docs/examples/play-level-1.json");
+    ASSERT_EQ(r.status, 0) << testing::PrintToString(r.errorLines);
+    const auto frames = Trace();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().at("levelIndex"), 0);
+    size_t won = frames.size();
+    for (size_t i = 0; i < frames.size() && won == frames.size(); ++i) {
+        if (frames[i].at("levelComplete") == true) won = i;
+    }
+    ASSERT_LT(won, frames.size()) << "the script must win the level";
+    const json& winning = frames[won];
+    EXPECT_EQ(winning.at("levelIndex"), 1) << "the win stores the next level";
+    EXPECT_EQ(winning.at("gameOver"), false);
+    for (const json& snake : winning.at("snakes"))
+        EXPECT_EQ(snake.at("inHole"), true);
+    const auto& sounds = winning.at("sounds");
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "PlayGameWin"), sounds.end());
+}
+
+TEST_F(HeadlessRunTest, TheSameScriptGivesTheSameTrace) {
+    const std::string script =
+        std::string(TANGLEHOP_SOURCE_DIR) + "/docs/examples/play-level-1.json";
+    ASSERT_EQ(Play(script).status, 0);
+    const std::string first = TestSupport::ReadFile(TracePath());
+    std::filesystem::remove(Prefs());
+    ASSERT_EQ(Play(script).status, 0);
+    EXPECT_EQ(TestSupport::ReadFile(TracePath()), first);
+}
+
+}  // namespace
