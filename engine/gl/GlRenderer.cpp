@@ -375,6 +375,7 @@ void GlRenderer::Impl::DrawMeshes(const MeshItem& item, size_t first, size_t cou
     gl.Uniform1f(p.glossiness, glm::clamp(glossiness, 0.0f, 1.0f));
     gl.Uniform1f(p.specular, standard ? 1.0f : 0.5f);
     gl.Uniform1i(p.shadowMode, shadowMode);
+    gl.Uniform1i(p.unlit, material.shader->kind == ShaderKind::Sprite ? 1 : 0);
     gl.ActiveTexture(GL_TEXTURE0 + UNIT_MAIN);
     gl.BindTexture(GL_TEXTURE_2D, textures.Get(material.mainTexture));
     const GpuMesh gpu = meshes.Get(*item.mesh);

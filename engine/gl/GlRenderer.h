@@ -1,6 +1,8 @@
 // The GL ES 3 renderer: draws a world's renderers, light and shadows from its camera, then its
 // interface canvases, into the currently bound framebuffer.
 //
+// Meshes with a sprite-shader material are drawn unlit (texture x colours).
+//
 // Order of a frame: shadow map (opaque meshes that cast), opaque meshes, then everything alpha
 // blended (sprites, line strips, transparent meshes) by sortingOrder; within one order, pieces
 // that share a texture are drawn together (one draw call) and back to front among themselves,

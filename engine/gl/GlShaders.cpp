@@ -50,6 +50,7 @@ uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform float uGlossiness;
 uniform float uSpecular;
+uniform bool uUnlit;           // a sprite material on a mesh: texture x colours only
 out vec4 fragColor;
 
 float ShadowVisibility() {
@@ -70,6 +71,10 @@ float ShadowVisibility() {
 
 void main() {
     vec4 albedo = texture(uMainTexture, vUv) * uColor * vColor;
+    if (uUnlit) {
+        fragColor = albedo;
+        return;
+    }
     vec3 n = vNormal;
     if (dot(n, n) < 1e-8) n = cross(dFdx(vWorldPosition), dFdy(vWorldPosition));
     n = normalize(n);
@@ -185,6 +190,7 @@ void FindLitUniforms(LitProgram& p) {
     p.shadowTexel = at("uShadowTexel");
     p.glossiness = at("uGlossiness");
     p.specular = at("uSpecular");
+    p.unlit = at("uUnlit");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct LitProgram {
     GLint viewProjection = -1, lightViewProjection = -1;
     GLint color = -1, lightDirection = -1, lightColor = -1, ambient = -1, cameraPosition = -1;
     GLint shadowMode = -1, shadowStrength = -1, shadowTexel = -1, glossiness = -1;
-    GLint specular = -1;
+    GLint specular = -1, unlit = -1;
 };
 
 // Depth only, from the light, for the shadow map.

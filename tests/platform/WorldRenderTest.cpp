@@ -269,6 +269,21 @@ TEST_F(WorldRenderTest, SharedMeshAndMaterialDrawAsInstances) {
     EXPECT_EQ(red.y, 0.0f);
 }
 
+// A mesh with the sprite shader is not lit: its pixels are the material's colour exactly.
+TEST_F(WorldRenderTest, MeshWithSpriteMaterialIsUnlit) {
+    const Engine::Camera* camera = AddCamera(true, {0, 0, -10}, {0, 0, 0});
+    world_.CreateObject("Light")->AddComponent<Engine::Light>()->intensity = 3.0f;
+    Engine::MeshRenderer* quad = AddCube({0, 0, 0}, Vec3(2.0f), WHITE);
+    quad->gameObject().GetComponent<Engine::MeshFilter>()->mesh = Engine::CreateQuadMesh();
+    quad->material = std::make_shared<Engine::Material>(Engine::Shader::Find("Sprites/Default"));
+    quad->material->color = Color(0.6f, 0.2f, 1.0f, 1.0f);
+    Render();
+    const Color seen = PixelAt(camera->WorldToScreenPoint({0.3f, 0.3f, 0}));
+    EXPECT_NEAR(seen.x, 0.6f, 0.01f);
+    EXPECT_NEAR(seen.y, 0.2f, 0.01f);
+    EXPECT_NEAR(seen.z, 1.0f, 0.01f);
+}
+
 struct ShadowCase {
     const char* name;
     float shadowStrength;
