@@ -1,8 +1,12 @@
 // Exhaustive solver for level files. It plays the board with the game's own occupancy rules
 // (game/BoardRules.h): a move is one forward step of a snake's head, or of its tail end where
 // the snake allows it, onto a free orthogonal neighbour; a step that lands on a hole of the
-// snake's colour sends the snake into that hole. Steps back along the body are left out: they
-// only return a snake to a position it already had, so they never open a shorter solution.
+// snake's colour sends the snake into that hole. Steps back along the body are left out, so
+// every solution found is one the board plays. Nothing is lost for a snake that may be dragged
+// by both ends: its step back leaves the body where a forward step of the other end would.
+// A snake locked to its head can also retreat along the cells its tail has left; the search
+// does not try that, so on levels with such snakes "unsolvable" and "shortest" hold for play
+// without retreats (which a player may still find).
 //
 // A snake that enters a hole leaves the board at once in this model. The real board drains it
 // cell by cell, so a replay must wait until the snake is in before the next move; every
