@@ -76,17 +76,17 @@ const Light* FindLight(const World& world) {
     return nullptr;
 }
 
-void WorldBounds(const Mesh& mesh, const Mat4& model, Vec3& outMin, Vec3& outMax) {
-    Vec3 min, max;
-    mesh.Bounds(min, max);
+// The axis-aligned box around the box (min, max) after `matrix`.
+void TransformBounds(const Vec3& min, const Vec3& max, const Mat4& matrix, Vec3& outMin,
+                     Vec3& outMax) {
     outMin = Vec3(std::numeric_limits<float>::max());
     outMax = -outMin;
     for (int corner = 0; corner < 8; ++corner) {
-        const Vec3 local((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y,
-                         (corner & 4) ? max.z : min.z);
-        const Vec3 world = Vec3(model * Vec4(local, 1.0f));
-        outMin = glm::min(outMin, world);
-        outMax = glm::max(outMax, world);
+        const Vec3 p((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y,
+                     (corner & 4) ? max.z : min.z);
+        const Vec3 moved = Vec3(matrix * Vec4(p, 1.0f));
+        outMin = glm::min(outMin, moved);
+        outMax = glm::max(outMax, moved);
     }
 }
 
@@ -226,7 +226,9 @@ void GlRenderer::Impl::CollectMesh(const MeshRenderer& renderer) {
     item.mesh = &filter->mesh;
     item.material = renderer.material ? renderer.material.get() : &DefaultLitMaterial();
     item.model = renderer.transform().LocalToWorldMatrix();
-    WorldBounds(*filter->mesh, item.model, item.boundsMin, item.boundsMax);
+    Vec3 localMin, localMax;
+    filter->mesh->Bounds(localMin, localMax);
+    TransformBounds(localMin, localMax, item.model, item.boundsMin, item.boundsMax);
     if (!item.material->transparent()) {
         opaque.push_back(item);
         return;
@@ -290,15 +292,8 @@ void GlRenderer::Impl::RenderShadowMap(GLint targetFramebuffer) {
     const Vec3 up = std::abs(direction.y) < 0.99f ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
     const Mat4 view = glm::lookAt(centre - direction * (radius * 2.0f), centre, up);
     // Fit the light's box tightly around the scene's meshes.
-    Vec3 lightMin(std::numeric_limits<float>::max());
-    Vec3 lightMax = -lightMin;
-    for (int corner = 0; corner < 8; ++corner) {
-        const Vec3 p((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y,
-                     (corner & 4) ? max.z : min.z);
-        const Vec3 v = Vec3(view * Vec4(p, 1.0f));
-        lightMin = glm::min(lightMin, v);
-        lightMax = glm::max(lightMax, v);
-    }
+    Vec3 lightMin, lightMax;
+    TransformBounds(min, max, view, lightMin, lightMax);
     const float margin = 0.01f * radius;
     lightViewProjection =
         glm::ortho(lightMin.x - margin, lightMax.x + margin, lightMin.y - margin,

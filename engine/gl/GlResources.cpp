@@ -31,6 +31,16 @@ void UploadPixels(const Texture2D& texture, GLuint id) {
     if (texture.mipmaps()) gl.GenerateMipmap(GL_TEXTURE_2D);
 }
 
+// Writes `bytes` at the start of the buffer bound to `target`, growing its storage (at least
+// doubling) when it is too small.
+void WriteGrowing(GLenum target, const void* data, size_t bytes, size_t& capacity) {
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        gl.BufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    gl.BufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
 void SetAttribute(GLuint slot, int size, int stride, size_t offset) {
     gl.EnableVertexAttribArray(slot);
     gl.VertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, stride,
@@ -163,13 +173,7 @@ void InstanceBuffer::Init() {
 
 void InstanceBuffer::Upload(const std::vector<Mat4>& matrices) {
     gl.BindBuffer(GL_ARRAY_BUFFER, buffer_);
-    const size_t bytes = matrices.size() * sizeof(Mat4);
-    if (bytes > capacity_) {
-        capacity_ = std::max(bytes, capacity_ * 2);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr,
-                      GL_DYNAMIC_DRAW);
-    }
-    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), matrices.data());
+    WriteGrowing(GL_ARRAY_BUFFER, matrices.data(), matrices.size() * sizeof(Mat4), capacity_);
 }
 
 void InstanceBuffer::Attach(size_t first) const {
@@ -205,22 +209,10 @@ void StreamBuffer::Init() {
 void StreamBuffer::Upload(const RibbonGeometry& geometry) {
     gl.BindVertexArray(vao_);
     gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    const size_t vertexBytes = geometry.vertices.size() * sizeof(ColoredVertex);
-    if (vertexBytes > vertexCapacity_) {
-        vertexCapacity_ = std::max(vertexBytes, vertexCapacity_ * 2);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_), nullptr,
-                      GL_DYNAMIC_DRAW);
-    }
-    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes),
-                     geometry.vertices.data());
-    const size_t indexBytes = geometry.indices.size() * sizeof(uint32_t);
-    if (indexBytes > indexCapacity_) {
-        indexCapacity_ = std::max(indexBytes, indexCapacity_ * 2);
-        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity_), nullptr,
-                      GL_DYNAMIC_DRAW);
-    }
-    gl.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes),
-                     geometry.indices.data());
+    WriteGrowing(GL_ARRAY_BUFFER, geometry.vertices.data(),
+                 geometry.vertices.size() * sizeof(ColoredVertex), vertexCapacity_);
+    WriteGrowing(GL_ELEMENT_ARRAY_BUFFER, geometry.indices.data(),
+                 geometry.indices.size() * sizeof(uint32_t), indexCapacity_);
 }
 
 }  // namespace Engine

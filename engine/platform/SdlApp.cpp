@@ -140,27 +140,21 @@ void SdlApp::Impl::SetPaused(bool pause) {
 }
 
 void SdlApp::Impl::HandleMouse(const SDL_Event& event, Input& input) {
-    switch (event.type) {
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
-                pointer != PointerSource::None)
-                return;
-            pointer = PointerSource::Mouse;
-            input.PointerDown(FromWindow(event.button.x, event.button.y));
-            return;
-        case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID || pointer == PointerSource::Finger) return;
-            input.PointerMove(FromWindow(event.motion.x, event.motion.y));
-            return;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
-                pointer != PointerSource::Mouse)
-                return;
-            pointer = PointerSource::None;
-            input.PointerUp(FromWindow(event.button.x, event.button.y));
-            return;
-        default:
-            return;
+    if (event.type == SDL_MOUSEMOTION) {
+        if (event.motion.which == SDL_TOUCH_MOUSEID || pointer == PointerSource::Finger) return;
+        input.PointerMove(FromWindow(event.motion.x, event.motion.y));
+        return;
+    }
+    // Only the left button of a real mouse; touches come through HandleFinger.
+    const SDL_MouseButtonEvent& b = event.button;
+    if (b.which == SDL_TOUCH_MOUSEID || b.button != SDL_BUTTON_LEFT) return;
+    const Vec2 point = FromWindow(b.x, b.y);
+    if (event.type == SDL_MOUSEBUTTONDOWN && pointer == PointerSource::None) {
+        pointer = PointerSource::Mouse;
+        input.PointerDown(point);
+    } else if (event.type == SDL_MOUSEBUTTONUP && pointer == PointerSource::Mouse) {
+        pointer = PointerSource::None;
+        input.PointerUp(point);
     }
 }
 
