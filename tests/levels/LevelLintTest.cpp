@@ -209,6 +209,8 @@ TEST_F(LevelCheckCommand, ReportsUnsolvableAndCappedSearches) {
     EXPECT_NE(out_.str().find("FAIL, no solution: every reachable position searched"),
               std::string::npos)
         << out_.str();
+    EXPECT_NE(out_.str().find(", without retreats of head-only snakes"), std::string::npos)
+        << out_.str();
     const std::string file = Write("Level_7.json", With(""));
     EXPECT_EQ(Run({"--max-states", "3", file}), 1);
     EXPECT_NE(out_.str().find("FAIL, gave up after 3 states"), std::string::npos) << out_.str();

@@ -43,6 +43,13 @@ void AddTimeFinding(LevelReport& report) {
                                 " moves (a fair limit is at least " + Seconds(fair) + ")"});
 }
 
+// A snake locked to its head can step back along its trail, which the solver does not try.
+bool CanRetreat(const LevelData& level) {
+    return std::any_of(level.snakes.begin(), level.snakes.end(), [](const LevelSnake& s) {
+        return !s.canMoveByTail && s.segments.size() >= 2;
+    });
+}
+
 std::string Verdict(const LevelReport& report) {
     if (!report.solution) return report.ok ? "OK (not solved)" : "FAIL";
     const SolveResult& s = *report.solution;
@@ -52,7 +59,8 @@ std::string Verdict(const LevelReport& report) {
             return std::string(report.ok ? "OK" : "FAIL") + ", shortest solution " +
                    std::to_string(s.moves.size()) + " moves, " + states;
         case SolveStatus::Unsolvable:
-            return "FAIL, no solution: every reachable position searched (" + states + ")";
+            return "FAIL, no solution: every reachable position searched (" + states + ")" +
+                   (CanRetreat(*report.level) ? ", without retreats of head-only snakes" : "");
         case SolveStatus::GaveUp:
             return "FAIL, gave up after " + std::to_string(s.statesExplored) + " states";
         case SolveStatus::NotSearched:
