@@ -20,6 +20,19 @@ bool FitsInt32(const nlohmann::json& v) {
     return n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max();
 }
 
+// Where a corrupt file is kept: "<file>.corrupt", or the first of "<file>.corrupt.1", ... that
+// is free, so that an older kept file is never replaced.
+std::filesystem::path AsideName(const std::filesystem::path& file) {
+    std::filesystem::path aside = file;
+    aside += ".corrupt";
+    std::error_code ec;
+    for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
+        aside = file;
+        aside += ".corrupt." + std::to_string(n);
+    }
+    return aside;
+}
+
 }  // namespace
 
 void Prefs::Open(std::filesystem::path file) {
@@ -56,8 +69,7 @@ void Prefs::LoadFile() {
         }
     }
     values_.clear();
-    std::filesystem::path aside = file_;
-    aside += ".corrupt";
+    const std::filesystem::path aside = AsideName(file_);
     std::filesystem::rename(file_, aside, ec);
     Log::Error("Preferences file " + file_.string() + " " + problem +
                "; starting with empty preferences" +
@@ -71,7 +83,9 @@ int32_t Prefs::GetInt(const std::string& key, int32_t fallback) const {
     return fallback;
 }
 
-void Prefs::SetInt(const std::string& key, int32_t value) { values_[key] = value; }
+void Prefs::SetInt(const std::string& key, int32_t value) {
+    values_[key] = value;
+}
 
 std::string Prefs::GetString(const std::string& key, const std::string& fallback) const {
     auto it = values_.find(key);
@@ -80,11 +94,19 @@ std::string Prefs::GetString(const std::string& key, const std::string& fallback
     return fallback;
 }
 
-void Prefs::SetString(const std::string& key, const std::string& value) { values_[key] = value; }
+void Prefs::SetString(const std::string& key, const std::string& value) {
+    values_[key] = value;
+}
 
-bool Prefs::HasKey(const std::string& key) const { return values_.contains(key); }
-void Prefs::DeleteKey(const std::string& key) { values_.erase(key); }
-void Prefs::DeleteAll() { values_.clear(); }
+bool Prefs::HasKey(const std::string& key) const {
+    return values_.contains(key);
+}
+void Prefs::DeleteKey(const std::string& key) {
+    values_.erase(key);
+}
+void Prefs::DeleteAll() {
+    values_.clear();
+}
 
 bool Prefs::Save() {
     if (file_.empty()) return true;
@@ -92,7 +114,9 @@ bool Prefs::Save() {
     for (const auto& [key, value] : values_) {
         std::visit([&](const auto& v) { doc[key] = v; }, value);
     }
-    const std::string text = doc.dump(2) + "\n";
+    // Bytes that are not UTF-8 in a string value are written as U+FFFD rather than failing.
+    const std::string text =
+        doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
     std::filesystem::path temp = file_;

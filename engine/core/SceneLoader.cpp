@@ -1,6 +1,7 @@
 #include "engine/core/SceneLoader.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "engine/core/Camera.h"
 #include "engine/core/LoadSceneOnStart.h"
@@ -26,6 +27,14 @@ bool ReadFloats(const nlohmann::json& v, float* out, size_t minCount, size_t max
     return true;
 }
 
+bool FitsInt(const nlohmann::json& v) {
+    if (v.is_number_unsigned()) {
+        return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max());
+    }
+    const auto n = v.get<int64_t>();
+    return n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
+}
+
 bool ParseHexColor(const std::string& text, Color& out) {
     if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
     unsigned int channels[4] = {0, 0, 0, 255};
@@ -36,8 +45,8 @@ bool ParseHexColor(const std::string& text, Color& out) {
     return true;
 }
 
-const std::set<std::string> kObjectMembers = {"name",     "active",   "tag",
-                                              "position", "rotation", "scale",
+const std::set<std::string> kObjectMembers = {"name",     "active",     "tag",
+                                              "position", "rotation",   "scale",
                                               "children", "components", "dontDestroyOnLoad"};
 
 }  // namespace
@@ -63,7 +72,9 @@ void RegisterCoreComponents() {
 FieldReader::FieldReader(const nlohmann::json& fields, std::string where, Resolver resolver)
     : fields_(fields), where_(std::move(where)), resolver_(std::move(resolver)) {}
 
-bool FieldReader::Has(const char* name) const { return fields_.contains(name); }
+bool FieldReader::Has(const char* name) const {
+    return fields_.contains(name);
+}
 
 const nlohmann::json* FieldReader::Take(const char* name) {
     auto it = fields_.find(name);
@@ -72,7 +83,9 @@ const nlohmann::json* FieldReader::Take(const char* name) {
     return &*it;
 }
 
-const nlohmann::json* FieldReader::Raw(const char* name) { return Take(name); }
+const nlohmann::json* FieldReader::Raw(const char* name) {
+    return Take(name);
+}
 
 void FieldReader::Fail(const char* name, const std::string& problem) {
     errors_.push_back(where_ + ", field '" + name + "': " + problem);
@@ -90,10 +103,12 @@ void FieldReader::Read(const char* name, bool& out) {
 
 void FieldReader::Read(const char* name, int& out) {
     if (const auto* v = Take(name)) {
-        if (v->is_number_integer()) {
-            out = v->get<int>();
-        } else {
+        if (!v->is_number_integer()) {
             Fail(name, "expected an integer");
+        } else if (!FitsInt(*v)) {
+            Fail(name, "expected a 32-bit integer");
+        } else {
+            out = v->get<int>();
         }
     }
 }
@@ -242,8 +257,8 @@ bool SceneLoader::CheckObject(const nlohmann::json& object, const std::string& p
                 return false;
             }
             if (!ComponentRegistry::Has(c["type"].get<std::string>())) {
-                error_ = where + ": unknown component type \"" + c["type"].get<std::string>() +
-                         "\"";
+                error_ =
+                    where + ": unknown component type \"" + c["type"].get<std::string>() + "\"";
                 return false;
             }
         }
@@ -265,7 +280,8 @@ bool SceneLoader::CheckObject(const nlohmann::json& object, const std::string& p
 
 bool SceneLoader::Instantiate(const nlohmann::json& scene) {
     world_.suppressAwake_ = true;
-    for (const auto& object : scene["objects"]) Create(object, nullptr);
+    for (const auto& object : scene["objects"])
+        Create(object, nullptr);
     bool ok = true;
     auto resolver = [this](const std::string& path) { return ResolvePath(path); };
     for (const Pending& p : pending_) {
@@ -309,7 +325,8 @@ void SceneLoader::Create(const nlohmann::json& object, GameObject* parent) {
         }
     }
     if (object.contains("children")) {
-        for (const auto& child : object["children"]) Create(child, go);
+        for (const auto& child : object["children"])
+            Create(child, go);
     }
 }
 

@@ -158,6 +158,31 @@ INSTANTIATE_TEST_SUITE_P(Files, CorruptPrefsTest,
                                            CorruptCase{"Number", "42"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PrefsTest, ACorruptFileNeverReplacesOneKeptBefore) {
+    dir.Write("prefs.json", "first bad file");
+    Prefs().Open(File());
+    dir.Write("prefs.json", "second bad file");
+    Prefs prefs;
+    prefs.Open(File());
+
+    EXPECT_EQ(TestSupport::ReadFile(dir / "prefs.json.corrupt"), "first bad file");
+    EXPECT_EQ(TestSupport::ReadFile(dir / "prefs.json.corrupt.1"), "second bad file");
+    EXPECT_TRUE(log.Has("kept as " + (dir / "prefs.json.corrupt.1").string()));
+    EXPECT_TRUE(prefs.values().empty());
+}
+
+TEST_F(PrefsTest, TextThatIsNotUtf8IsSavedWithoutFailing) {
+    Prefs prefs;
+    prefs.Open(File());
+    prefs.SetString("Name", "caf\xe9");
+    prefs.SetInt("Level", 3);
+    ASSERT_TRUE(prefs.Save());
+    Prefs reopened;
+    reopened.Open(File());
+    EXPECT_TRUE(reopened.HasKey("Name"));
+    EXPECT_EQ(reopened.GetInt("Level"), 3) << "one odd value does not cost the others";
+}
+
 TEST_F(PrefsTest, ValuesOfUnsupportedTypesAreSkippedOneByOne) {
     dir.Write("prefs.json",
               R"({"Good": 5, "Text": "t", "Float": 1.5, "Big": 4294967296, "List": [1]})");

@@ -158,6 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"objects": [{"name": "X", "components": [{"type": "Recorder",
                       "count": 2.5}]}]})",
                  "field 'count': expected an integer", true},
+        BadScene{"IntegerOutOfRange",
+                 R"({"objects": [{"name": "X", "components": [{"type": "Recorder",
+                      "count": 3000000000}]}]})",
+                 "field 'count': expected a 32-bit integer", true},
         BadScene{"BadColour",
                  R"({"objects": [{"name": "X", "components": [{"type": "Recorder",
                       "tint": "#12"}]}]})",
@@ -252,6 +256,53 @@ TEST_F(SceneTest, ReloadingByNameAtFrameEndKeepsOnlyPersistentObjects) {
     }
     world.Step(DT);
     EXPECT_FALSE(world.sceneLoadedThisFrame());
+}
+
+TEST_F(SceneTest, ALoadAskedForBetweenFramesHappensAtTheEndOfTheNextFrame) {
+    WriteScene("First", R"({"objects": [{"name": "Old", "components": [{"type": "Recorder"}]}]})");
+    WriteScene("Second", R"({"objects": [{"name": "New"}]})");
+    ASSERT_TRUE(world.LoadSceneNow("First"));
+    world.Step(DT);
+    world.LoadScene("Second");
+    EXPECT_EQ(world.pendingSceneLoad(), "Second");
+    EXPECT_NE(world.Find("Old"), nullptr) << "nothing changes before the frame runs";
+    const size_t updates = journal.Count("Old.Update");
+
+    world.Step(DT);
+    EXPECT_EQ(journal.Count("Old.Update"), updates + 1) << "the old scene still runs its frame";
+    EXPECT_EQ(world.activeSceneName(), "Second");
+    EXPECT_EQ(world.Find("Old"), nullptr);
+    EXPECT_NE(world.Find("New"), nullptr);
+    EXPECT_FALSE(world.pendingSceneLoad());
+}
+
+Engine::Routine CountEveryFrame(int* ticks) {
+    for (;;) {
+        ++*ticks;
+        co_await Engine::NextFrame{};
+    }
+}
+
+TEST_F(SceneTest, RoutinesOfPersistentObjectsOutliveTheScene) {
+    WriteScene("Level",
+               R"({"objects": [{"name": "Board", "components": [{"type": "Recorder"}]}]})");
+    ASSERT_TRUE(world.LoadSceneNow("Level"));
+    GameObject* service = world.CreateObject("Service");
+    world.DontDestroyOnLoad(service);
+    int serviceTicks = 0;
+    int boardTicks = 0;
+    service->AddComponent<Recorder>()->StartRoutine(CountEveryFrame(&serviceTicks));
+    world.Find("Board")->GetComponent<Recorder>()->StartRoutine(CountEveryFrame(&boardTicks));
+
+    world.LoadScene("Level");
+    world.Step(DT);
+    const int boardAtReload = boardTicks;
+    world.Step(DT);
+    world.Step(DT);
+
+    EXPECT_EQ(serviceTicks, 4);
+    EXPECT_EQ(boardTicks, boardAtReload);
+    EXPECT_EQ(world.routineCount(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// Text assets read by folder, and the per-frame input state with its queued key events.
+#include <gtest/gtest.h>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Input.h"
+#include "engine/core/World.h"
+#include "tests/core/TestSupport.h"
+
+namespace {
+
+using Engine::Input;
+using Engine::Key;
+
+TEST(AssetsTest, ReadsTheTextFilesOfAFolderByNameInNameOrder) {
+    TestSupport::TempDir dir;
+    dir.Write("Levels/Level_2.json", "two");
+    dir.Write("Levels/Level_10.json", "ten");
+    dir.Write("Levels/readme.txt", "notes");
+    dir.Write("Levels/image.png", "not text");
+    dir.Write("Levels/Nested/Level_3.json", "deeper");
+    Engine::Assets assets;
+    assets.SetRoot(dir.path());
+
+    const auto files = assets.LoadTextFolder("Levels");
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const auto& file : files)
+        seen.emplace_back(file.name, file.text);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
+                        {"Level_10", "ten"}, {"Level_2", "two"}, {"readme", "notes"}}));
+    EXPECT_TRUE(assets.LoadTextFolder("Missing").empty());
+    EXPECT_EQ(assets.ReadText("Levels/Level_2.json"), "two");
+    EXPECT_FALSE(assets.ReadText("Levels/none.json"));
+    EXPECT_EQ(assets.Resolve("Scenes/Game.json"), dir.path() / "Scenes/Game.json");
+}
+
+TEST(InputTest, PressAndReleaseLastOneFrameWhileHoldLasts) {
+    Input input;
+    input.BeginFrame();
+    input.PointerDown({10, 20});
+    EXPECT_TRUE(input.pointerDown());
+    EXPECT_TRUE(input.pointerHeld());
+    EXPECT_EQ(input.pointerPosition(), Engine::Vec2(10, 20));
+
+    input.BeginFrame();
+    input.PointerMove({30, 40});
+    input.PointerDown({31, 41});  // still held: not a new press
+    EXPECT_FALSE(input.pointerDown());
+    EXPECT_TRUE(input.pointerHeld());
+    EXPECT_EQ(input.pointerPosition(), Engine::Vec2(31, 41));
+
+    input.BeginFrame();
+    input.PointerUp({50, 60});
+    EXPECT_TRUE(input.pointerUp());
+    EXPECT_FALSE(input.pointerHeld());
+
+    input.BeginFrame();
+    input.PointerUp({0, 0});  // not held: no release
+    EXPECT_FALSE(input.pointerUp());
+}
+
+TEST(InputTest, APressAndReleaseInOneFrameAreBothSeen) {
+    Input input;
+    input.BeginFrame();
+    input.PointerDown({1, 1});
+    input.PointerUp({1, 1});
+    EXPECT_TRUE(input.pointerDown());
+    EXPECT_TRUE(input.pointerUp());
+    EXPECT_FALSE(input.pointerHeld());
+}
+
+// Notes every key that reaches it.
+class KeyListener : public Engine::Component {
+public:
+    std::vector<Key> keys;
+    void OnEvent(const Engine::InputEvent& event) override {
+        if (event.type == Engine::InputEvent::Type::KeyDown) keys.push_back(event.key);
+    }
+};
+
+TEST(InputTest, KeyEventsReachActiveComponentsOnceInTheirFrame) {
+    Engine::World world;
+    auto* listening = world.CreateObject("On")->AddComponent<KeyListener>();
+    auto* asleep = world.CreateObject("Off")->AddComponent<KeyListener>();
+    asleep->gameObject().SetActive(false);
+
+    world.input.BeginFrame();
+    world.input.KeyDown(Key::RightArrow);
+    world.input.KeyDown(Key::U);
+    world.Step(0.1f);
+    world.input.BeginFrame();
+    world.Step(0.1f);
+
+    EXPECT_EQ(listening->keys, (std::vector<Key>{Key::RightArrow, Key::U}));
+    EXPECT_TRUE(asleep->keys.empty());
+}
+
+}  // namespace
