@@ -60,8 +60,9 @@ public:
     std::vector<GameObject*> RootObjects() const;
     const std::vector<Component*>& AllComponents() const { return components_; }
 
-    // Scenes. LoadScene takes effect at the end of the current frame (or at once between
-    // frames); everything of the old scene is destroyed except objects kept across loads.
+    // Scenes. LoadScene takes effect at the end of the current frame (asked for between frames,
+    // at the end of the next one); everything of the old scene is destroyed except objects kept
+    // across loads.
     void LoadScene(const std::string& name);
     // Loads the scene now; false with a log line when it cannot be read.
     bool LoadSceneNow(const std::string& name);
