@@ -14,8 +14,46 @@ nlohmann::json Cells(const std::vector<Cell>& cells) {
     return out;
 }
 
+nlohmann::json Point(const Engine::Vec3& p) {
+    return {p.x, p.y, p.z};
+}
+
+bool Shown(const Engine::Handle<Engine::SpriteRenderer>& sprite) {
+    const Engine::SpriteRenderer* r = sprite.Get();
+    return r && r->gameObject().activeInHierarchy();
+}
+
+bool On(const Engine::Handle<Engine::LineStrip>& strip) {
+    const Engine::LineStrip* s = strip.Get();
+    return s && s->enabled();
+}
+
+// What the snake's drawing shows this frame: points, look direction, face and tail marker.
+nlohmann::json SnakeLooks(const TangleSnake& s) {
+    nlohmann::json points = nlohmann::json::array();
+    for (const Engine::Vec3& p : s.realWorldPositions)
+        points.push_back(Point(p));
+    const Engine::LineStrip* body = s.lineStrip.Get();
+    return {{"realWorldPositions", std::move(points)},
+            {"bodyPoints", body ? nlohmann::json(body->points.size()) : nlohmann::json()},
+            {"bodyShown", On(s.lineStrip)},
+            {"shadowShown", On(s.shadowRenderer)},
+            {"dragLookDir", {s.dragLookDirX, s.dragLookDirZ}},
+            {"dragTargetDir", {s._dragTargetDirX, s._dragTargetDirZ}},
+            {"eyesShown", Shown(s.eyeWhiteL) && Shown(s.eyeWhiteR)},
+            {"pupilsShown", Shown(s.pupilL) && Shown(s.pupilR)},
+            {"blinking", s.isBlinking},
+            {"tonguePhase", s.tonguePhase},
+            {"tongueExtend", s.tongueExtend},
+            {"tongueOut", On(s.tongueProngL) && On(s.tongueProngR)},
+            {"tailArrow", Shown(s.tailArrowIndicator)},
+            {"tailCross", Shown(s.tailXIndicator)},
+            {"particles", s.holeParticles.size()}};
+}
+
 nlohmann::json Snake(const TangleSnake& s) {
     return {{"colorKey", s.colorKey},
+            {"looks", SnakeLooks(s)},
             {"segments", Cells(s.segments)},
             {"enteringHole", s.enteringHole},
             {"inHole", s.inHole},
@@ -53,9 +91,42 @@ nlohmann::json ImageColor(const Engine::Image* image) {
     return image ? ColorJson(image->color) : nlohmann::json();
 }
 
+// Holes, flashes, particles and the merged wall objects.
+void DescribeEffects(const TangleHopGame& board, nlohmann::json& frame) {
+    nlohmann::json holes = nlohmann::json::object();
+    for (const auto& [key, hole] : board.holeRecords()) {
+        const Engine::GameObject* ring = hole.ring.Get();
+        const float base = hole.ringBaseScale.x;
+        holes[key] = {
+            {"bounceTimer", hole.bounceTimer},
+            {"completing", hole.completing},
+            {"completeTimer", hole.completeTimer},
+            {"scale", ring && base != 0.0f ? nlohmann::json(ring->transform.localScale.x / base)
+                                           : nlohmann::json()},
+            {"shown", ring && ring->activeSelf()}};
+    }
+    frame["holes"] = std::move(holes);
+    frame["tileFlashes"] = board.liveTileFlashCount();
+    size_t particles = 0;
+    for (const auto& handle : board.allSnakes()) {
+        if (const TangleSnake* s = handle.Get()) particles += s->holeParticles.size();
+    }
+    frame["particles"] = particles;
+    nlohmann::json names = nlohmann::json::array();
+    nlohmann::json counts = nlohmann::json::object();
+    for (const auto& handle : board.mergedWallObjects()) {
+        const Engine::GameObject* object = handle.Get();
+        if (!object) continue;
+        names.push_back(object->name);
+        counts[object->name] = counts.value(object->name, 0) + 1;
+    }
+    frame["mergedWallObjects"] = {{"names", std::move(names)}, {"counts", std::move(counts)}};
+}
+
 }  // namespace
 
 void BoardTrace::Describe(const TangleHopGame& board, nlohmann::json& frame) {
+    DescribeEffects(board, frame);
     frame["cols"] = board.cols_;
     frame["rows"] = board.rows_;
     frame["timeLeft"] = board.timeLeft;
