@@ -91,8 +91,10 @@ nlohmann::json ImageColor(const Engine::Image* image) {
     return image ? ColorJson(image->color) : nlohmann::json();
 }
 
-// Holes, flashes, particles and the merged wall objects.
-void DescribeEffects(const TangleHopGame& board, nlohmann::json& frame) {
+}  // namespace
+
+// Holes, flashes, particles, debris and the merged wall objects.
+void BoardTrace::DescribeEffects(const TangleHopGame& board, nlohmann::json& frame) {
     nlohmann::json holes = nlohmann::json::object();
     for (const auto& [key, hole] : board.holeRecords()) {
         const Engine::GameObject* ring = hole.ring.Get();
@@ -112,6 +114,7 @@ void DescribeEffects(const TangleHopGame& board, nlohmann::json& frame) {
         if (const TangleSnake* s = handle.Get()) particles += s->holeParticles.size();
     }
     frame["particles"] = particles;
+    frame["debris"] = board.wallDebrisList.size();
     nlohmann::json names = nlohmann::json::array();
     nlohmann::json counts = nlohmann::json::object();
     for (const auto& handle : board.mergedWallObjects()) {
@@ -122,8 +125,6 @@ void DescribeEffects(const TangleHopGame& board, nlohmann::json& frame) {
     }
     frame["mergedWallObjects"] = {{"names", std::move(names)}, {"counts", std::move(counts)}};
 }
-
-}  // namespace
 
 void BoardTrace::Describe(const TangleHopGame& board, nlohmann::json& frame) {
     DescribeEffects(board, frame);

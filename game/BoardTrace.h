@@ -11,6 +11,8 @@ class LoseWinPanelManager;
 struct BoardTrace {
     // Adds the board's fields to `frame`.
     static void Describe(const TangleHopGame& board, nlohmann::json& frame);
+    // Adds the hole animations, live flashes, particles and debris and the wall objects.
+    static void DescribeEffects(const TangleHopGame& board, nlohmann::json& frame);
     // Adds which end-of-level panels are shown and the level-cleared label's text.
     // Adds the boosters' uses, locks, captions, modes, popups and button tints.
     static void DescribeBoosters(const TangleHopGame& board, nlohmann::json& frame);
