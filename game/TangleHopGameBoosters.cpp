@@ -5,6 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/ui/Canvas.h"
 #include "game/LevelManager.h"
 #include "game/SoundManager.h"
@@ -210,15 +212,95 @@ void TangleHopGame::ActivateBreakWall() {
     _breakingWall = true;
 }
 
-// Wall breaking needs the wall placeholders and mesh of the board visuals; until they exist a
-// press in the mode only ends it, as a press on a non-wall cell does.
-void TangleHopGame::BreakWallAtCell(Cell) {
+void TangleHopGame::BreakWallAtCell(Cell cell) {
+    const int64_t key = Pack(cell.x, cell.y);
+    auto placeholder = obstacleObjects.find(key);
+    if (placeholder == obstacleObjects.end()) {
+        _breakingWall = false;
+        return;
+    }
+    std::erase_if(levelObstacles, [cell](const GridPos& p) { return p.ToCell() == cell; });
+    if (GameObject* object = placeholder->second.Get()) {
+        SpawnWallDebris(object->transform.position());
+        world().Destroy(object);
+    }
+    obstacleObjects.erase(placeholder);
+    _wallPositions.erase(cell);
+    BuildMergedWallVisuals();
     _breakingWall = false;
+    _breakWallUses -= 1;
+    UpdateBreakWallButton();
+    SoundManager::PlayIfPresent(&SoundManager::PlayBreakWall);
 }
 
-void TangleHopGame::UpdateWallHighlight() {}
+void TangleHopGame::UpdateWallHighlight() {
+    Engine::Material* material = _wallMaterial.get();
+    if (!material) return;
+    if (_breakingWall) {
+        _wallFlashPhase += 2.5f * world().time.deltaTime;
+        const float t =
+            std::clamp(0.6f * (std::sin(2.0f * PI * _wallFlashPhase) + 1.0f) / 2.0f, 0.0f, 1.0f);
+        material->color = Engine::Color(1.0f, 1.0f - 0.4f * t, 1.0f - 0.8f * t, 1.0f);
+    } else if (_wallFlashPhase > 0.0f) {
+        material->color = Engine::Color(1.0f);
+        _wallFlashPhase = 0.0f;
+    }
+}
 
-void TangleHopGame::UpdateWallDebris() {}
+void TangleHopGame::SpawnWallDebris(Vec3 center) {
+    constexpr int PIECES = 12;
+    static const std::shared_ptr<Engine::Mesh> cube = Engine::CreateCubeMesh();
+    const Engine::Shader* unlit = Engine::Shader::Find("Sprites/Default");
+    Engine::Random& random = world().random;
+    for (int i = 0; i < PIECES; ++i) {
+        GameObject* piece = world().CreateObject("WallDebris", &gameObject());
+        piece->transform.SetPosition(center);
+        // The draws of one piece come in the order r, d, r2, lifetime, e, w.
+        const float r = random.Range(0.5f, 1.0f);
+        piece->transform.localScale = Vec3(r * 0.18f * CELL_SIZE);
+        piece->AddComponent<Engine::MeshFilter>()->mesh = cube;
+        auto* renderer = piece->AddComponent<Engine::MeshRenderer>();
+        renderer->material = std::make_shared<Engine::Material>(unlit);
+        renderer->material->color = Engine::Color(1.0f);
+        const Vec3 d = random.OnUnitSphere();
+        const float v = random.Range(0.8f, 2.0f) * CELL_SIZE / 0.3375f;
+        WallDebris debris;
+        debris.go = piece;
+        debris.mr = renderer;
+        debris.velocity = Vec3(d.x * v, std::fabs(d.y) * v, d.z * v);
+        debris.lifetime = random.Range(0.5f, 0.9f);
+        debris.startScale = piece->transform.localScale;
+        debris.startColor = Engine::Color(1.0f);
+        const Vec3 e = random.OnUnitSphere();
+        debris.rotationSpeed = e * random.Range(200.0f, 600.0f);
+        wallDebrisList.push_back(debris);
+    }
+}
+
+void TangleHopGame::UpdateWallDebris() {
+    const float dt = world().time.deltaTime;
+    // Walked from the back, so removing a finished piece leaves the rest in place.
+    for (size_t i = wallDebrisList.size(); i-- > 0;) {
+        WallDebris& debris = wallDebrisList[i];
+        debris.age += dt;
+        const float k = debris.age / debris.lifetime;
+        GameObject* piece = debris.go.Get();
+        if (k >= 1.0f || !piece) {
+            if (piece) world().Destroy(piece);
+            wallDebrisList.erase(wallDebrisList.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        debris.velocity.y -= 3.0f * dt;
+        Transform& t = piece->transform;
+        t.SetPosition(t.position() + debris.velocity * dt);
+        t.localRotation = t.localRotation * Engine::QuatFromEuler(debris.rotationSpeed * dt);
+        t.localScale = debris.startScale * (1.0f - k);
+        if (Engine::MeshRenderer* renderer = debris.mr.Get(); renderer && renderer->material) {
+            renderer->material->color = Engine::Color(debris.startColor.x, debris.startColor.y,
+                                                      debris.startColor.z, 1.0f - k);
+        }
+    }
+}
 
 void TangleHopGame::UpdateBoosterActiveTint() {
     if (Engine::Image* image = _breakWallImage.Get()) {
@@ -350,6 +432,7 @@ Engine::Routine TangleHopGame::AutoSolveFlight(Engine::Handle<TangleSnake> handl
     for (Vec3& point : snake->realWorldPositions)
         point = arcEnd;
     snake->SetHoleTarget(holePos);
+    snake->SpawnHoleBurst();
     if (auto it = holeVisuals.find(snake->colorKey); it != holeVisuals.end()) {
         it->second.bounceTimer = 0.0f;
     }

@@ -2,6 +2,8 @@
 #include <fstream>
 
 #include "GameplayFixture.h"
+#include "engine/core/World.h"
+#include "engine/render/Renderers.h"
 
 namespace TangleHop::Testing {
 namespace {
@@ -234,6 +236,106 @@ INSTANTIATE_TEST_SUITE_P(Cases, AutoSolveFlight,
                                            FlightCase{"TimerRunsOutMidFlight", 0.5f, true},
                                            FlightCase{"OtherSnakesLeft", 90, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace TangleHop::Testing
+
+namespace TangleHop::Testing {
+namespace {
+
+// Objects under the board with this name.
+int CountBoardChildren(Engine::World& world, const std::string& name) {
+    Engine::GameObject* board = world.Find("Board");
+    if (!board) return -1;
+    int count = 0;
+    for (Engine::GameObject* child : board->children())
+        count += child->name == name ? 1 : 0;
+    return count;
+}
+
+Engine::Color WallColor(Engine::World& world) {
+    Engine::GameObject* wall = world.Find("MergedWall");
+    auto* renderer = wall ? wall->GetComponent<Engine::MeshRenderer>() : nullptr;
+    return renderer && renderer->material ? renderer->material->color : Engine::Color(-1.0f);
+}
+
+bool HasWall(const json& frame, int x, int y) {
+    for (const auto& cell : frame["levelObstacles"]) {
+        if (cell == json::array({x, y})) return true;
+    }
+    return false;
+}
+
+class BreakWall : public GameplayFixture {
+protected:
+    // Level 2 (break wall unlocked), its popup already seen; a wall between snake and hole.
+    void WriteWallLevel(float timeLimit, const Cells& walls) {
+        const json level =
+            LevelJson(6, 8, timeLimit, {{"orange", {{1, 1}, {1, 2}}}}, {{"orange", 3, 1}}, walls);
+        WriteLevels({SimpleLevel(), level});
+        MarkAllSeen(prefsFile_, 1);
+    }
+};
+
+TEST_F(BreakWall, PressOnAWallOpensItRebuildsTheMeshAndFliesTwelvePieces) {
+    WriteWallLevel(90, {{2, 1}, {2, 2}});
+    auto session = StartSession();
+    Engine::World& world = session->world();
+    session->Step({});
+    ASSERT_EQ(CountBoardChildren(world, "Obstacle_2_1"), 1);
+    const json on = session->Step({Click(2, "WallDestroyer_PowerUp")});
+    ASSERT_TRUE(on["_breakingWall"].get<bool>());
+    const Engine::Color pulsing = WallColor(world);
+    EXPECT_LT(pulsing.z, 1.0f) << "the walls pulse towards orange";
+    EXPECT_EQ(pulsing.x, 1.0f);
+
+    const json broken = session->Step({Down(3, 2, 1)});
+    EXPECT_FALSE(HasWall(broken, 2, 1));
+    EXPECT_TRUE(HasWall(broken, 2, 2));
+    EXPECT_FALSE(broken["_breakingWall"].get<bool>());
+    EXPECT_EQ(broken["boosters"]["breakWall"]["uses"], 0);
+    EXPECT_EQ(broken["boosters"]["breakWall"]["caption"], "0");
+    EXPECT_EQ(broken["boosters"]["breakWall"]["interactable"], false);
+    EXPECT_EQ(SoundCount(broken, "PlayBreakWall"), 1);
+    EXPECT_EQ(CountBoardChildren(world, "WallDebris"), 12);
+    EXPECT_EQ(CountBoardChildren(world, "Obstacle_2_1"), 0);
+    EXPECT_TRUE(broken["drag"]["snake"].is_null()) << "the press is consumed";
+
+    json f = session->Step({Up(4, 2, 1)});
+    EXPECT_EQ(WallColor(world), Engine::Color(1.0f)) << "white again once the mode is off";
+    session->Step({Down(5, 1, 1)});
+    // Only onto the broken cell: a win would stop the debris where they are.
+    f = session->Step({Move(6, 2, 1)});
+    EXPECT_EQ(Segments(f, 0)[0], (std::pair{2, 1})) << "snakes pass the broken cell at once";
+    for (int frame = 7; frame < 3 + 30; ++frame)
+        f = session->Step({});
+    EXPECT_GT(CountBoardChildren(world, "WallDebris"), 0) << "no piece lives under 0.5 s";
+    for (int frame = 3 + 30; frame < 3 + 54; ++frame)
+        f = session->Step({});
+    session->Step({});
+    EXPECT_EQ(CountBoardChildren(world, "WallDebris"), 0) << "all pieces gone within 0.9 s";
+}
+
+TEST_F(BreakWall, DuplicatedObstacleCellGoesInOneBreak) {
+    WriteWallLevel(90, {{2, 1}, {2, 1}, {4, 4}});
+    const auto frames = Play({Click(2, "WallDestroyer_PowerUp"), Down(3, 2, 1)}, 4);
+    EXPECT_TRUE(HasWall(frames[1], 2, 1));
+    EXPECT_EQ(frames[2]["levelObstacles"], json::array({json::array({4, 4})}));
+}
+
+TEST_F(BreakWall, RetryRestoresTheWallAndTheUse) {
+    WriteWallLevel(1.0f, {{2, 1}});
+    const float dt = 0.05f;
+    const auto frames = Play(
+        {Click(2, "WallDestroyer_PowerUp"), Down(3, 2, 1), Up(4, 2, 1), Click(30, "RetryButton")},
+        32, dt);
+    EXPECT_FALSE(HasWall(frames[2], 2, 1));
+    EXPECT_TRUE(frames[25]["gameOver"].get<bool>());
+    const json& retried = frames[31];
+    EXPECT_TRUE(HasWall(retried, 2, 1));
+    EXPECT_EQ(retried["boosters"]["breakWall"]["uses"], 1);
+    EXPECT_EQ(retried["boosters"]["breakWall"]["caption"], "1");
+}
 
 }  // namespace
 }  // namespace TangleHop::Testing

@@ -102,8 +102,11 @@ void GameplayFixture::SetUp() {
     for (const char* scene : {"Boot.json", "Game.json"}) {
         fs::copy_file(assets / "Scenes" / scene, dataDir_ / "Scenes" / scene);
     }
-    if (fs::exists(assets / "Sounds"))
-        fs::create_directory_symlink(assets / "Sounds", dataDir_ / "Sounds");
+    for (const char* shared : {"Sounds", "Textures", "Materials"}) {
+        if (fs::exists(assets / shared)) {
+            fs::create_directory_symlink(assets / shared, dataDir_ / shared);
+        }
+    }
     prefsFile_ = dataDir_ / "prefs.json";
 }
 
