@@ -181,6 +181,29 @@ TEST_F(LevelCheckCommand, PassesASolvableLevelAndPrintsItsMoves) {
     EXPECT_EQ(out.find("  6. "), std::string::npos) << out;
 }
 
+TEST(LevelCheckBoard, DrawsWallsHolesAndSnakesWithALegend) {
+    std::string error;
+    const auto level = Brisklane::ParseLevel(
+        R"({"cols":4,"rows":3,"obstacles":[{"x":3,"y":0},{"x":9,"y":9}],
+            "holes":[{"colorKey":"red","position":{"x":0,"y":0}},
+                     {"colorKey":"blue","position":{"x":2,"y":2}}],
+            "snakes":[{"colorKey":"red","segments":[{"x":1,"y":1},{"x":2,"y":1},{"x":2,"y":2}]},
+                      {"colorKey":"blue","canMoveByTail":false,"segments":[{"x":0,"y":2}]}]})",
+        &error);
+    ASSERT_TRUE(level) << error;
+    EXPECT_EQ(DrawBoard(*level),
+              "  1..#\n"
+              "  .Aa.\n"
+              "  B.a.\n"
+              "  1 red hole\n"
+              "  2 blue hole\n"
+              "  A red snake\n"
+              "  B blue snake, head only\n");
+    Brisklane::LevelData huge;
+    huge.cols = 5000;
+    EXPECT_EQ(DrawBoard(huge), "  (a 5000 x 10 grid is not drawn)\n");
+}
+
 TEST_F(LevelCheckCommand, FailsBrokenFilesNamingEachOne) {
     const std::string badJson = Write("Level_2.json", "{\"cols\": 4,");
     const std::string wrongType = Write("Level_3.json", R"({"rows": "ten"})");

@@ -75,7 +75,19 @@ bool ParseCount(const std::string& text, size_t& out) {
 }
 
 constexpr const char* USAGE =
-    "usage: levelcheck [--solution] [--no-solve] [--strict] [--max-states N] LEVEL_OR_FOLDER...\n";
+    "usage: levelcheck [--solution] [--board] [--no-solve] [--strict] [--max-states N] "
+    "LEVEL_OR_FOLDER...\n";
+
+constexpr int MAX_DRAWN_SIDE = 100;
+
+char HoleMark(size_t index) {
+    return index < 9 ? static_cast<char>('1' + index) : '*';
+}
+
+char SnakeMark(size_t index, bool head) {
+    if (index >= 26) return '*';
+    return static_cast<char>((head ? 'A' : 'a') + index);
+}
 
 }  // namespace
 
@@ -128,6 +140,42 @@ std::vector<std::filesystem::path> CollectLevelFiles(const std::vector<std::stri
     return files;
 }
 
+std::string DrawBoard(const LevelData& level) {
+    if (level.cols <= 0 || level.rows <= 0 || level.cols > MAX_DRAWN_SIDE ||
+        level.rows > MAX_DRAWN_SIDE) {
+        return "  (a " + std::to_string(level.cols) + " x " + std::to_string(level.rows) +
+               " grid is not drawn)\n";
+    }
+    std::vector<std::string> rows(static_cast<size_t>(level.rows),
+                                  std::string(static_cast<size_t>(level.cols), '.'));
+    auto mark = [&](GridPos p, char c) {
+        if (p.x >= 0 && p.y >= 0 && p.x < level.cols && p.y < level.rows) {
+            rows[static_cast<size_t>(p.y)][static_cast<size_t>(p.x)] = c;
+        }
+    };
+    for (const GridPos& wall : level.obstacles)
+        mark(wall, '#');
+    for (size_t h = 0; h < level.holes.size(); ++h)
+        mark(level.holes[h].position, HoleMark(h));
+    for (size_t s = 0; s < level.snakes.size(); ++s) {
+        const auto& segs = level.snakes[s].segments;
+        for (size_t i = segs.size(); i-- > 0;)
+            mark(segs[i], SnakeMark(s, i == 0));
+    }
+    std::string text;
+    for (const std::string& row : rows)
+        text += "  " + row + "\n";
+    for (size_t h = 0; h < level.holes.size(); ++h) {
+        text += "  " + std::string(1, HoleMark(h)) + " " + level.holes[h].colorKey + " hole\n";
+    }
+    for (size_t s = 0; s < level.snakes.size(); ++s) {
+        const LevelSnake& snake = level.snakes[s];
+        text += "  " + std::string(1, SnakeMark(s, true)) + " " + snake.colorKey + " snake" +
+                (snake.canMoveByTail ? "" : ", head only") + "\n";
+    }
+    return text;
+}
+
 void PrintReport(const LevelReport& report, const CheckOptions& options, std::ostream& out) {
     const std::string name = report.file.string();
     out << name << ": " << Verdict(report) << "\n";
@@ -135,6 +183,7 @@ void PrintReport(const LevelReport& report, const CheckOptions& options, std::os
         out << name << ": " << (f.severity == Severity::Error ? "error: " : "warning: ")
             << f.message << "\n";
     }
+    if (options.drawBoard && report.level) out << DrawBoard(*report.level);
     if (!options.printSolution || !report.solution) return;
     const auto& moves = report.solution->moves;
     for (size_t i = 0; i < moves.size(); ++i) {
@@ -149,6 +198,8 @@ int RunLevelCheck(const std::vector<std::string>& args, std::ostream& out, std::
         const std::string& arg = args[i];
         if (arg == "--solution") {
             options.printSolution = true;
+        } else if (arg == "--board") {
+            options.drawBoard = true;
         } else if (arg == "--no-solve") {
             options.solve = false;
         } else if (arg == "--strict") {

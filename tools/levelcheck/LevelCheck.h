@@ -17,6 +17,7 @@ namespace Brisklane::LevelTools {
 struct CheckOptions {
     bool solve = true;
     bool printSolution = false;
+    bool drawBoard = false;
     bool strict = false;  // warnings fail a level too
     SolverOptions solver;
 };
@@ -42,7 +43,13 @@ LevelReport CheckLevelFile(const std::filesystem::path& file, const CheckOptions
 std::vector<std::filesystem::path> CollectLevelFiles(const std::vector<std::string>& paths,
                                                      std::vector<std::string>& errors);
 
-// Writes the verdict line, the findings and (when asked) the moves of one report.
+// The level as text, one line per row, for a terminal: "#" a wall, "." a free cell, the
+// digit of each hole (in file order, 1 to 9, then "*"), and each snake as a letter in file
+// order, upper case at its head and lower case along its body; snakes cover holes. A legend
+// follows with each hole's and snake's colour. Grids wider or taller than 100 are not drawn.
+std::string DrawBoard(const LevelData& level);
+
+// Writes the verdict line, the findings and (when asked) the board and the moves of a report.
 void PrintReport(const LevelReport& report, const CheckOptions& options, std::ostream& out);
 
 // The whole command: 0 when every level passed, 1 when one failed, 2 on a usage error.
