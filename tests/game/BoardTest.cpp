@@ -13,6 +13,13 @@
 #include "game/TangleHopGame.h"
 #include "tests/core/TestSupport.h"
 
+namespace Brisklane {
+// Readable cells in failure messages.
+void PrintTo(const GridPos& p, std::ostream* os) {
+    *os << "(" << p.x << ", " << p.y << ")";
+}
+}  // namespace Brisklane
+
 namespace {
 
 using Brisklane::LevelManager;
@@ -21,6 +28,7 @@ using Brisklane::TangleSnake;
 using Engine::Cell;
 using Engine::GameObject;
 using Engine::Handle;
+using Engine::Key;
 using Engine::Vec3;
 
 constexpr float DT = 1.0f / 60.0f;
@@ -112,11 +120,14 @@ TEST_F(BoardTest, SetUpBuildsTheBoardFromTheCurrentLevel) {
 
     const auto& snakes = board->allSnakes();
     ASSERT_EQ(snakes.size(), 2u);
-    const std::vector<GameObject*>& children = board->gameObject().children();
-    ASSERT_EQ(children.size(), 2u);
-    EXPECT_EQ(children[0]->name, "Snake_red");
-    EXPECT_EQ(children[1]->name, "Snake_blue");
-    EXPECT_EQ(children[0]->GetComponent<TangleSnake>(), snakes[0].Get());
+    std::vector<std::string> snakeObjects;
+    for (const GameObject* child : board->gameObject().children()) {
+        if (child->GetComponent<TangleSnake>()) snakeObjects.push_back(child->name);
+    }
+    EXPECT_EQ(snakeObjects, (std::vector<std::string>{"Snake_red", "Snake_blue"}))
+        << "one child of the board per snake, in level order";
+    EXPECT_EQ(snakes[0]->gameObject().parent(), &board->gameObject());
+    EXPECT_EQ(snakes[0]->gameObject().name, "Snake_red");
     EXPECT_EQ(snakes[0]->segments, (std::vector<Cell>{{2, 2}, {2, 3}}));
     EXPECT_TRUE(snakes[0]->canMoveByTail);
     EXPECT_FALSE(snakes[1]->canMoveByTail);
@@ -136,11 +147,29 @@ TEST_F(BoardTest, PlayChangesTheBoardsCopiesNeverTheCatalogue) {
     const Brisklane::LevelData* record = LevelManager::GetLevel(0);
     EXPECT_EQ(record->snakes[0].segments, (std::vector<Brisklane::GridPos>{{2, 2}, {2, 3}}));
 
-    Frame({Engine::Key::LeftArrow});  // index 0: logs only
-    world.LoadScene("Game");          // a retry: the same level from its file
+    world.LoadScene("Game");  // a retry: the same level from its file
     Frame();
     Frame();
     EXPECT_EQ(Board()->allSnakes()[0]->segments, (std::vector<Cell>{{2, 2}, {2, 3}}));
+    EXPECT_EQ(Board()->obstacles(), (std::vector<Brisklane::GridPos>{{3, 3}, {1, 8}}));
+}
+
+TEST_F(BoardTest, TheUKeyUnlocksTheBoostersOnlyDuringPlay) {
+    AddLevel(1, SEVEN_BY_TEN);
+    AddLevel(2, "{}");  // no snakes: won in its first frame
+    StartGame();
+    EXPECT_EQ(Trace()["_cheatsUnlocked"], false);
+    Frame({Key::U});
+    EXPECT_EQ(Trace()["_cheatsUnlocked"], true);
+    for (const char* booster : {"freeze", "breakWall", "autoSolve"}) {
+        EXPECT_EQ(Trace()["boosters"][booster]["locked"], false) << booster;
+    }
+
+    Frame({Key::RightArrow});
+    Frame();
+    ASSERT_EQ(Trace()["levelComplete"], true);
+    Frame({Key::U});
+    EXPECT_EQ(Trace()["_cheatsUnlocked"], false) << "a won board ignores the key";
 }
 
 TEST_F(BoardTest, WithoutALevelTheBoardStaysEmptyAndTheKeysStillWork) {
@@ -194,7 +223,6 @@ TEST_P(LevelKeysTest, LogAndMoveAsTheKeysSay) {
     }
 }
 
-using Engine::Key;
 INSTANTIATE_TEST_SUITE_P(
     Keys, LevelKeysTest,
     ::testing::Values(
