@@ -249,6 +249,69 @@ TEST_F(HeadlessRunTest, TheRightArrowOnTheLastLevelOnlyLogs) {
     EXPECT_EQ(StoredLevelIndex(), last);
 }
 
+TEST_F(HeadlessRunTest, ACorruptPreferencesFileIsReportedKeptAsideAndPlayStartsAtLevelOne) {
+    dir.Write("prefs.json", "{\"TangleHop_CurrentLevel\": 4");
+    const std::string script =
+        dir.Write("s.json", R"({"frames": 2, "events": [{"frame": 1, "key": "RightArrow"}]})")
+            .string();
+    const RunResult r = Play(script);
+    ASSERT_EQ(r.status, 0);
+    const auto frames = Trace();
+    ASSERT_EQ(frames.size(), 2u);
+    bool reported = false;
+    for (const json& line : frames[0].at("log")) {
+        const std::string text = line.at("text");
+        reported = reported || (line.at("level") == "error" &&
+                                text.find("Preferences file " + Prefs().string()) == 0);
+    }
+    EXPECT_TRUE(reported) << frames[0].at("log");
+    EXPECT_EQ(TestSupport::ReadFile(dir / "prefs.json.corrupt"), "{\"TangleHop_CurrentLevel\": 4");
+    EXPECT_EQ(frames[0].at("levelIndex"), 1) << "started on the first level, then moved on";
+    EXPECT_EQ(StoredLevelIndex(), 1) << "a fresh, valid file replaces the corrupt one";
+}
+
+TEST_F(HeadlessRunTest, ABadLevelFileIsSkippedWithOneLogLineAndLaterLevelsMoveUp) {
+    const std::filesystem::path data = dir / "data";
+    std::filesystem::create_directories(data / "Levels");
+    std::filesystem::copy(ASSETS + "/Scenes", data / "Scenes");
+    std::filesystem::copy_file(ASSETS + "/Levels/Level_1.json", data / "Levels/Level_1.json");
+    dir.Write("data/Levels/Level_2.json", "{\"cols\": 6, \"rows\": ");
+    dir.Write("data/Levels/Level_3.json", R"({"cols": 4, "rows": 5,
+        "snakes": [{"colorKey": "green", "segments": [{"x": 0, "y": 0}]}]})");
+    const std::string script =
+        dir.Write("s.json", R"({"frames": 3, "events": [{"frame": 1, "key": "RightArrow"}]})")
+            .string();
+    const RunResult r = Run({"--headless", "--data", data.string(), "--prefs", Prefs().string(),
+                             "--script", script, "--trace", TracePath().string()});
+    ASSERT_EQ(r.status, 0) << testing::PrintToString(r.errorLines);
+    const auto frames = Trace();
+    ASSERT_EQ(frames.size(), 3u);
+    size_t skipped = 0;
+    for (const json& frame : frames) {
+        for (const json& line : frame.at("log")) {
+            skipped += line.at("text") ==
+                       "LevelManager: skipped level file Levels/Level_2: not valid JSON";
+        }
+    }
+    EXPECT_EQ(skipped, 1u) << "read once per run, reported once";
+    EXPECT_TRUE(HasLogLine(frames[0], "[LevelNav] Right pressed. Current=0 Count=2 HasNext=True"));
+    EXPECT_EQ(frames[1].at("cols"), 4) << "index 1 is the file after the skipped one";
+    EXPECT_EQ(ColourKeys(frames[1]), std::vector<std::string>{"green"});
+}
+
+TEST_F(HeadlessRunTest, AGameThatCannotStartExitsWithStatusOne) {
+    std::filesystem::create_directories(dir / "empty");
+    const RunResult r = Run({"--headless", "--data", (dir / "empty").string(), "--prefs",
+                             Prefs().string(), "--frames", "3"});
+    EXPECT_EQ(r.status, 1);
+    bool named = false;
+    for (const std::string& line : r.errorLines) {
+        named =
+            named || line.find("the first scene 'Boot' could not be loaded") != std::string::npos;
+    }
+    EXPECT_TRUE(named) << testing::PrintToString(r.errorLines);
+}
+
 TEST_F(HeadlessRunTest, TheDocumentedExampleScriptWinsLevelOne) {
     const RunResult r =
         Play(std::string(TANGLEHOP_SOURCE_DIR) + "/docs/examples/play-level-1.json");
