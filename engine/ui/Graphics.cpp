@@ -186,20 +186,28 @@ bool ParseTagColor(const std::string& value, Color& out) {
 }
 
 void ParseRichText(const std::string& text, const Color& baseColor, std::vector<TextRun>& runs) {
-    runs.clear();
-    std::vector<Color> stack{baseColor};
-    std::string current;
+    // Labels are laid out every frame: the colour stack, the run being read and the runs'
+    // strings keep their storage between calls.
+    static thread_local std::vector<Color> stack;
+    static thread_local std::string current;
+    stack.assign(1, baseColor);
+    current.clear();
+    size_t count = 0;
     auto flush = [&] {
-        if (!current.empty()) runs.push_back({current, stack.back()});
+        if (current.empty()) return;
+        if (count == runs.size()) runs.emplace_back();
+        runs[count].text.assign(current);
+        runs[count].color = stack.back();
+        ++count;
         current.clear();
     };
     for (size_t i = 0; i < text.size();) {
         if (text[i] == '<') {
             const size_t close = text.find('>', i);
             if (close != std::string::npos) {
-                const std::string tag = text.substr(i + 1, close - i - 1);
+                const std::string_view tag(text.data() + i + 1, close - i - 1);
                 Color color;
-                if (tag.rfind("color=", 0) == 0 && ParseTagColor(tag.substr(6), color)) {
+                if (tag.starts_with("color=") && ParseTagColor(std::string(tag.substr(6)), color)) {
                     flush();
                     stack.push_back(color);
                     i = close + 1;
@@ -212,7 +220,7 @@ void ParseRichText(const std::string& text, const Color& baseColor, std::vector<
                     continue;
                 }
                 if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i" || tag == "/size" ||
-                    tag.rfind("size=", 0) == 0) {
+                    tag.starts_with("size=")) {
                     i = close + 1;
                     continue;
                 }
@@ -221,6 +229,7 @@ void ParseRichText(const std::string& text, const Color& baseColor, std::vector<
         current += text[i++];
     }
     flush();
+    runs.resize(count);
 }
 
 const FontMetrics& UiFontMetrics() {

@@ -118,12 +118,18 @@ void UiLayout::Build(const World& world) {
             continue;  // nested: part of its parent
         found_.push_back(canvas);
     }
-    std::stable_sort(found_.begin(), found_.end(), [](const Canvas* a, const Canvas* b) {
+    // A stable insertion sort: there are few canvases, and std::stable_sort would allocate
+    // a buffer every frame.
+    auto drawsBefore = [](const Canvas* a, const Canvas* b) {
         const bool aOverlay = a->renderMode == RenderMode::ScreenSpaceOverlay;
         const bool bOverlay = b->renderMode == RenderMode::ScreenSpaceOverlay;
         if (aOverlay != bOverlay) return bOverlay;
         return aOverlay && a->sortingOrder < b->sortingOrder;
-    });
+    };
+    for (size_t i = 1; i < found_.size(); ++i) {
+        for (size_t j = i; j > 0 && drawsBefore(found_[j], found_[j - 1]); --j)
+            std::swap(found_[j], found_[j - 1]);
+    }
     if (canvases_.size() < found_.size()) canvases_.resize(found_.size());
     for (size_t i = 0; i < found_.size(); ++i)
         LayoutCanvas(*found_[i], canvases_[i]);
