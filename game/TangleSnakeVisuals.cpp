@@ -123,6 +123,11 @@ void TangleSnake::InitDrawing() {
     nextLookTime = RandomRange(1.5f, 3.5f);
     tongueTimer = RandomRange(0.0f, 4.0f);
     nextTongueTime = RandomRange(3.0f, 8.0f);
+    // The most points a drawing can have (two per corner), so no frame needs to grow a buffer.
+    const size_t mostPoints = 2 * std::max<size_t>(segments.size(), 1);
+    smoothPoints_.reserve(mostPoints);
+    lineStrip->points.reserve(mostPoints);
+    shadowRenderer->points.reserve(mostPoints);
     UpdateVisuals(world().time.deltaTime);
 }
 
