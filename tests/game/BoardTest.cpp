@@ -147,6 +147,10 @@ TEST_F(BoardTest, PlayChangesTheBoardsCopiesNeverTheCatalogue) {
     const Brisklane::LevelData* record = LevelManager::GetLevel(0);
     EXPECT_EQ(record->snakes[0].segments, (std::vector<Brisklane::GridPos>{{2, 2}, {2, 3}}));
 
+    Board()->BreakWallAtCell({3, 3});
+    EXPECT_EQ(Board()->obstacles(), (std::vector<Brisklane::GridPos>{{1, 8}}));
+    EXPECT_EQ(record->obstacles, (std::vector<Brisklane::GridPos>{{3, 3}, {1, 8}}));
+
     world.LoadScene("Game");  // a retry: the same level from its file
     Frame();
     Frame();
