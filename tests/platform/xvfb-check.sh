@@ -1,15 +1,18 @@
 #!/bin/sh
-# Real-window check: runs the game in an X server (Xvfb), clicks the Freeze booster and drags
-# across the board with a real pointer (xdotool), and checks that
-#   - the click went through SDL, the engine's input and the interface to the button (the
-#     booster's first-use flag lands in the fresh preferences file; the click point follows the
-#     layout of assets/Scenes/Game.json),
-#   - a real key press reached the board (the right arrow moves to the next level, which is
-#     stored in the preferences),
-#   - the game ran its frames and exited cleanly,
-#   - the game's own screenshot of its last frame is a 540x960 PNG.
+# Real-window check: runs the game in an X server (Xvfb) and plays it with a real pointer and
+# keyboard (xdotool):
+#   1. drags the level 1 snake's head up and across into its hole: the level is won and the
+#      next level index is stored in the preferences (pointer press, drag and release through
+#      SDL, the engine's input and the board);
+#   2. after the next level has loaded, presses the right arrow: the index moves on again;
+#   3. clicks the Freeze booster: its first-use flag lands in the preferences (a click through
+#      the interface's event system);
+#   4. ends the game with SIGTERM (SDL turns it into a quit) and checks the game's own
+#      screenshot of its last frame is a 540x960 PNG.
+# The pointer positions follow the layout of assets/Scenes/Game.json at 540x960 and the first
+# level of assets/Levels.
 # Usage: tests/platform/xvfb-check.sh [path/to/tanglehop] [output folder]
-# Needs xvfb-run (xvfb, xauth) and xdotool.
+# Needs xvfb-run (xvfb, xauth) and xdotool; exits 77 (skipped) without them.
 set -eu
 
 GAME=${1:-build-platform/apps/tanglehop/tanglehop}
@@ -24,42 +27,57 @@ for tool in xvfb-run xdotool; do
 done
 [ -x "$GAME" ] || { echo "xvfb-check: $GAME is not an executable" >&2; exit 2; }
 
-# Runs inside the X server: start the game, drive the pointer, wait for it to finish.
+# Runs inside the X server.
 cat > "$OUT/inside.sh" <<'INSIDE'
 set -eu
 export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=dummy
-"$GAME" --frames 400 --prefs "$PREFS" --screenshot "$SHOT" &
+"$GAME" --prefs "$PREFS" --screenshot "$SHOT" &
 game=$!
+trap 'kill -TERM $game 2>/dev/null && wait $game' EXIT
 window=$(xdotool search --sync --onlyvisible --name "Tangle Hop" | head -1)
-sleep 0.5
-# The Freeze booster sits at the bottom left of the 540x960 layout.
-xdotool mousemove --window "$window" --sync 108 865 click 1
+sleep 1
+
+# Waits up to 10 s for the preferences file to contain a pattern.
+wait_for() {
+    for _ in $(seq 100); do
+        grep -q "$1" "$PREFS" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "inside: timed out waiting for $1 in $PREFS" >&2
+    return 1
+}
+move() { xdotool mousemove --window "$window" --sync "$1" "$2"; sleep 0.08; }
+
+# Level 1: 6x8 cells of 65 px from (75, 195); the head at column 1 row 5, the hole at 4, 1.
+move 172 555
+xdotool mousedown 1
+# The press must reach a frame of its own: a move in the same frame would move the pointer off
+# the head before the board looks at where it went down.
 sleep 0.3
-# A press and drag over the board, then the release.
-xdotool mousemove --window "$window" --sync 150 300 mousedown 1
-for step in 1 2 3 4 5 6; do
-    xdotool mousemove --window "$window" --sync $((150 + step * 30)) $((300 + step * 20))
-done
+for y in 520 490 455 425 390 360 325 293; do move 172 $y; done
+for x in 205 237 270 302 335 367; do move $x 293; done
+sleep 0.3
 xdotool mouseup 1
-sleep 0.3
+wait_for '"TangleHop_CurrentLevel": *1'
+# The win panel reloads the game scene after three seconds.
+sleep 3.8
 xdotool key --window "$window" Right
+wait_for '"TangleHop_CurrentLevel": *2'
+sleep 1
+move 108 865
+xdotool click 1
+wait_for '"BoosterSeen_Freeze"'
+sleep 0.3
+kill -TERM "$game"
 wait "$game"
+trap - EXIT
 INSIDE
 
 GAME=$GAME PREFS=$PREFS SHOT=$SHOT \
     xvfb-run -a -s "-screen 0 1080x1920x24" sh "$OUT/inside.sh" > "$OUT/game.log" 2>&1 || {
-    echo "xvfb-check: the game failed under Xvfb; see $OUT/game.log" >&2
+    echo "xvfb-check: the game failed under Xvfb; its output:" >&2
     cat "$OUT/game.log" >&2
-    exit 1
-}
-
-grep -q '"BoosterSeen_Freeze"' "$PREFS" 2>/dev/null || {
-    echo "xvfb-check: the click on the Freeze booster did not reach the game ($PREFS)" >&2
-    exit 1
-}
-grep -q '"TangleHop_CurrentLevel": *1' "$PREFS" || {
-    echo "xvfb-check: the right arrow key did not move to the next level ($PREFS)" >&2
     exit 1
 }
 # PNG signature, then the IHDR chunk: width and height as big-endian 32-bit numbers.
@@ -68,4 +86,4 @@ size=$(od -An -tx1 -j16 -N8 "$SHOT" 2>/dev/null | tr -d ' \n')
     echo "xvfb-check: $SHOT is not a 540x960 PNG (header $size)" >&2
     exit 1
 }
-echo "xvfb-check: ok ($SHOT)"
+echo "xvfb-check: ok (drag won level 1, right arrow, Freeze click; $SHOT)"
