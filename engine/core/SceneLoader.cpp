@@ -270,7 +270,11 @@ bool SceneLoader::CheckObject(const nlohmann::json& object, const std::string& p
             return false;
         }
         for (size_t i = 0; i < children.size(); ++i) {
-            if (!CheckObject(children[i], where + ".children[" + std::to_string(i) + "]")) {
+            const std::string childPath = where + ".children[" + std::to_string(i) + "]";
+            if (!CheckObject(children[i], childPath)) return false;
+            // A child goes with its root; only a root can be kept across scene loads.
+            if (children[i].value("dontDestroyOnLoad", false)) {
+                error_ = childPath + ": \"dontDestroyOnLoad\" works on root objects only";
                 return false;
             }
         }

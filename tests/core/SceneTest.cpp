@@ -146,6 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "unknown member \"colour\"", false},
         BadScene{"ShortPosition", R"({"objects": [{"name": "X", "position": [1, 2]}]})",
                  "\"position\" must be an array of 3 numbers", false},
+        BadScene{"PersistentChild",
+                 R"({"objects": [{"name": "X", "children": [
+                      {"name": "Y", "dontDestroyOnLoad": true}]}]})",
+                 "objects[0] ('X').children[0]: \"dontDestroyOnLoad\" works on root objects only",
+                 false},
         BadScene{"UnknownField",
                  R"({"objects": [{"name": "X", "components": [{"type": "Recorder",
                       "cuont": 3}]}]})",
