@@ -45,9 +45,10 @@ public:
     bool dragBlockUp = false;
     bool dragBlockDown = false;
 
-    // Auto-solve flags.
+    // Auto-solve flags, and the pulse of the body while the snake can be picked.
     bool autoSolveHighlighted = false;
     std::optional<Vec3> autoSolveLookTarget;
+    float highlightPhase = 0.0f;
 
     // Drag look direction of the held end: the wanted one and the smoothed one (unit or zero).
     float _dragTargetDirX = 0.0f;
@@ -148,6 +149,8 @@ public:
     void UpdateEyeAnimation(float dt);
     void UpdateTongueAnimation(float dt);
     void UpdateTailIndicator();
+    // The body pulses towards translucent white while `autoSolveHighlighted` is set.
+    void UpdateHighlightFlash(float dt);
     void SpawnHoleBurst();
     void UpdateHoleParticles(float dt);
     // Switches off the strips and prongs and hides the eyes, pupils and tail markers.
@@ -169,6 +172,7 @@ private:
     float RandomRange(float min, float max) const;
 
     std::vector<Vec3> smoothPoints_;  // reused every frame
+    bool _wasHighlighted = false;
     Vec3 holeWorldPos_{0.0f};
     float cellSize_ = 0.0f;
     Vec3 gridOrigin_{0.0f};

@@ -34,6 +34,7 @@ constexpr int MARKER_TEXTURE_SIZE = 32;
 const Color SHADOW_COLOR{0.0f, 0.0f, 0.0f, 0.45f};
 const Color PUPIL_COLOR{0.06f, 0.09f, 0.16f, 1.0f};
 const Color WHITE{1.0f};
+const Color HIGHLIGHT_COLOR{1.0f, 1.0f, 1.0f, 0.6f};
 
 // Share of the way to a target covered this frame when easing at `rate`.
 float EaseFactor(float rate, float dt) {
@@ -294,6 +295,7 @@ void TangleSnake::UpdateVisuals(float dt) {
         if (realWorldPositions.empty()) return;
     }
     DrawStrips();
+    UpdateHighlightFlash(dt);
     if (enteringHole && enteringHoleFrom == "head") {
         SetFaceVisible(false);
         SetTongueOut(false);
@@ -329,6 +331,22 @@ void TangleSnake::DrawStrips() {
             shadow->points[k] = Vec3(smoothPoints_[k].x + shadowOffset.x, SHADOW_HEIGHT,
                                      smoothPoints_[k].z + shadowOffset.z);
         }
+    }
+}
+
+void TangleSnake::UpdateHighlightFlash(float dt) {
+    LineStrip* body = lineStrip.Get();
+    if (!body) return;
+    if (autoSolveHighlighted) {
+        highlightPhase += 2.5f * dt;
+        const float t =
+            std::clamp(0.3f * (std::sin(2.0f * PI * highlightPhase) + 1.0f), 0.0f, 1.0f);
+        body->startColor = body->endColor = snakeColor + (HIGHLIGHT_COLOR - snakeColor) * t;
+        _wasHighlighted = true;
+    } else if (_wasHighlighted) {
+        body->startColor = body->endColor = snakeColor;
+        _wasHighlighted = false;
+        highlightPhase = 0.0f;
     }
 }
 

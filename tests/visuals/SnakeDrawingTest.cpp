@@ -205,6 +205,22 @@ TEST_F(SnakeFixture, ModelMovesShowAtOnceWhenNotHeld) {
     EXPECT_EQ(snake.lineStrip->points.size(), 4u) << "the new corner is rounded";
 }
 
+TEST_F(SnakeFixture, PickHighlightPulsesTheBodyAndRestoresItsColour) {
+    const Engine::Color color(0.2f, 0.6f, 1.0f, 1.0f);
+    TangleSnake& snake = Spawn({{3, 4}, {3, 5}}, true, color);
+    snake.autoSolveHighlighted = true;
+    Frames(1, 0.1f);  // phase 0.25: t = 0.3 (sin + 1) = 0.6, the brightest
+    const Engine::Color brightest = color + (Engine::Color(1, 1, 1, 0.6f) - color) * 0.6f;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(snake.lineStrip->startColor[i], brightest[i], 1e-5f);
+        EXPECT_NEAR(snake.lineStrip->endColor[i], brightest[i], 1e-5f);
+    }
+    snake.autoSolveHighlighted = false;
+    Frames(1);
+    EXPECT_EQ(snake.lineStrip->startColor, color);
+    EXPECT_EQ(snake.highlightPhase, 0.0f);
+}
+
 TEST_F(SnakeFixture, SteadyFramesDrawWithoutHeapAllocations) {
     TangleSnake& snake = Spawn({{1, 1}, {2, 1}, {3, 1}, {3, 2}, {3, 3}, {2, 3}, {2, 4}});
     Frames(30);
