@@ -1,6 +1,7 @@
 #include "game/BoardTrace.h"
 
 #include "engine/core/World.h"
+#include "engine/render/Material.h"
 #include "game/LoseWinPanelManager.h"
 #include "game/TangleHopGame.h"
 
@@ -189,6 +190,8 @@ void BoardTrace::DescribeBoosters(const TangleHopGame& board, nlohmann::json& fr
     frame["popups"] = {{"freeze", Shown(board._popupFreeze.Get())},
                        {"breakWall", Shown(board._popupWallDestroy.Get())},
                        {"autoSolve", Shown(board._popupWing.Get())}};
+    const Engine::Material* wall = board._wallMaterial.get();
+    frame["wallColor"] = wall ? ColorJson(wall->color) : nlohmann::json();
     frame["boosterImageColors"] = {{"breakWall", ImageColor(board._breakWallImage.Get())},
                                    {"autoSolve", ImageColor(board._autoSolveImage.Get())}};
 }

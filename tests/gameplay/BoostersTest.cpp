@@ -288,6 +288,7 @@ TEST_F(BreakWall, PressOnAWallOpensItRebuildsTheMeshAndFliesTwelvePieces) {
     const Engine::Color pulsing = WallColor(world);
     EXPECT_LT(pulsing.z, 1.0f) << "the walls pulse towards orange";
     EXPECT_EQ(pulsing.x, 1.0f);
+    EXPECT_EQ(on["wallColor"], json::array({pulsing.x, pulsing.y, pulsing.z, pulsing.w}));
 
     const json broken = session->Step({Down(3, 2, 1)});
     EXPECT_FALSE(HasWall(broken, 2, 1));
