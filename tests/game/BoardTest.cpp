@@ -288,6 +288,58 @@ TEST_F(BoardTest, TheKeysStillWorkAfterTheLevelIsWon) {
     EXPECT_EQ(LevelManager::CurrentLevelIndex(), 0);
 }
 
+// Levels that parse but break what the rules expect of a level; the board plays them as the
+// rules make them play, without crashing.
+struct OddLevelCase {
+    const char* name;
+    const char* text;
+};
+
+class OddLevelTest : public BoardTest, public ::testing::WithParamInterface<OddLevelCase> {};
+
+TEST_P(OddLevelTest, SetsUpAndPlaysWithoutCrashing) {
+    AddLevel(1, GetParam().text);
+    StartGame();
+    ASSERT_NE(Board(), nullptr);
+    const auto level = Brisklane::ParseLevel(GetParam().text, nullptr);
+    EXPECT_EQ(Board()->cols(), level->cols);
+    EXPECT_EQ(Board()->allSnakes().size(), level->snakes.size());
+    // Press and drag across the whole screen, over and around the board.
+    for (int i = 0; i < 40; ++i) {
+        world.input.BeginFrame();
+        const Engine::Vec2 point(static_cast<float>((i * 97) % 540),
+                                 static_cast<float>((i * 53) % 960));
+        if (i % 10 == 0) world.input.PointerDown(point);
+        world.input.PointerMove(point);
+        if (i % 10 == 9) world.input.PointerUp(point);
+        world.Step(DT);
+    }
+    EXPECT_EQ(Trace()["cols"], level->cols);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, OddLevelTest,
+    ::testing::Values(OddLevelCase{"NegativeSize", R"({"cols": -3, "rows": -2,
+            "snakes": [{"colorKey": "red", "segments": [{"x": 0, "y": 0}]}]})"},
+                      OddLevelCase{"ZeroSize",
+                                   R"({"cols": 0, "rows": 0, "obstacles": [{"x": 0, "y": 0}]})"},
+                      OddLevelCase{"SnakeWithoutCells", R"({"cols": 3, "rows": 3,
+            "snakes": [{"colorKey": "red"}, {"colorKey": "blue", "segments": [{"x": 1, "y": 1}]}],
+            "holes": [{"colorKey": "red", "position": {"x": 0, "y": 0}}]})"},
+                      OddLevelCase{"CellsOutsideTheBoard", R"({"cols": 2, "rows": 2,
+            "snakes": [{"colorKey": "red", "segments": [{"x": -5, "y": 9}, {"x": 40, "y": -1}]}],
+            "holes": [{"colorKey": "red", "position": {"x": 99, "y": 99}}],
+            "obstacles": [{"x": -1, "y": -1}, {"x": 2, "y": 2}]})"},
+                      OddLevelCase{"OverlappingEverything", R"({"cols": 3, "rows": 3,
+            "snakes": [{"colorKey": "red", "segments": [{"x": 1, "y": 1}, {"x": 1, "y": 1}]},
+                       {"segments": [{"x": 1, "y": 1}]}],
+            "holes": [{"colorKey": "red", "position": {"x": 1, "y": 1}},
+                      {"colorKey": "red", "position": {"x": 1, "y": 1}}],
+            "obstacles": [{"x": 1, "y": 1}, {"x": 1, "y": 1}]})"},
+                      OddLevelCase{"NoTime", R"({"cols": 4, "rows": 4, "timeLimit": 0,
+            "snakes": [{"colorKey": "red", "segments": [{"x": 0, "y": 0}]}]})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct PackCase {
     int x;
     int y;
