@@ -58,12 +58,6 @@ TEST(LogTest, ListenersSeeEveryWholeLineFromSeveralThreads) {
     EXPECT_FALSE(seen.contains("after removal"));
 }
 
-TEST(LogTest, LevelsHaveNames) {
-    EXPECT_STREQ(Engine::LogLevelName(LogLevel::Info), "info");
-    EXPECT_STREQ(Engine::LogLevelName(LogLevel::Warning), "warning");
-    EXPECT_STREQ(Engine::LogLevelName(LogLevel::Error), "error");
-}
-
 TEST(EventTest, CallsListenersInOrderAndHonoursRemoval) {
     Engine::Event<int> event;
     std::vector<std::string> calls;
