@@ -206,7 +206,6 @@ public:
     }
     const CellSet& wallPositions() const { return _wallPositions; }
     size_t liveTileFlashCount() const { return _activeTileFlashes.size(); }
-    Vec3 dropShadowOffset() const { return shadowOffset; }
     Vec3 origin() const { return gridOrigin; }
 
 private:

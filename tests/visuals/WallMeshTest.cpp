@@ -2,11 +2,15 @@
 // quad counts and bounds, the board's border band, and the objects a build leaves in the game.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "GameplayFixture.h"
 #include "apps/tanglehop/HeadlessSession.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/Material.h"
 #include "game/TangleHopGame.h"
 
 namespace {
@@ -197,6 +201,8 @@ TEST(WallMesh, BorderBandRunsInsideTheBoardEdge) {
 namespace TangleHop::Testing {
 namespace {
 
+namespace fs = std::filesystem;
+
 size_t ObjectsNamed(Engine::World& world, const std::string& name) {
     size_t count = 0;
     std::vector<Engine::GameObject*> pending;
@@ -250,6 +256,72 @@ TEST_F(GameplayFixture, BreakingTheMiddleOfARunRebuildsTwoBlocksAndDropsTheOldOn
     EXPECT_EQ(ObjectsNamed(session->world(), "GridBorderOutline"), 1u);
     EXPECT_EQ(ObjectsNamed(session->world(), "Obstacle_2_3"), 0u);
     EXPECT_EQ(ObjectsNamed(session->world(), "Obstacle_1_3"), 1u);
+}
+
+Engine::MeshRenderer* FirstRendererNamed(Engine::World& world, const std::string& name) {
+    for (Engine::Component* c : world.AllComponents()) {
+        auto* renderer = dynamic_cast<Engine::MeshRenderer*>(c);
+        if (renderer && renderer->gameObject().name == name) return renderer;
+    }
+    return nullptr;
+}
+
+class WallMaterialTest : public GameplayFixture {
+protected:
+    // The level's wall material asset: none, or this text.
+    void SetWallMaterial(const std::optional<std::string>& text) {
+        fs::remove(dataDir_ / "Materials");  // the shipped folder is only linked
+        if (!text) return;
+        fs::create_directories(dataDir_ / "Materials");
+        std::ofstream(dataDir_ / "Materials" / "SnakeWallAndGround.json") << *text;
+    }
+    // Starts the level and returns the error lines logged meanwhile.
+    std::vector<std::string> StartLevel() {
+        WriteLevels({LevelJson(6, 8, 90, {{"orange", {{5, 7}}}}, {{"orange", 5, 0}}, {{2, 2}})});
+        std::vector<std::string> errors;
+        const int id = Engine::Log::AddListener([&](Engine::LogLevel level, std::string_view line) {
+            if (level == Engine::LogLevel::Error) errors.emplace_back(line);
+        });
+        session_ = StartSession();
+        session_->Step({});
+        Engine::Log::RemoveListener(id);
+        return errors;
+    }
+    Engine::Material& MaterialOf(const std::string& name) {
+        Engine::MeshRenderer* renderer = FirstRendererNamed(session_->world(), name);
+        EXPECT_TRUE(renderer && renderer->material) << name;
+        return *renderer->material;
+    }
+
+    std::unique_ptr<HeadlessSession> session_;
+};
+
+TEST_F(WallMaterialTest, AuthoredMaterialGivesTheWallsItsLookAndLaterMaterialsItsShader) {
+    SetWallMaterial(R"({"shader": "Standard", "color": [0.5, 0.4, 0.3, 1]})");
+    EXPECT_TRUE(StartLevel().empty());
+    EXPECT_EQ(MaterialOf("MergedWall").shader->name, "Standard");
+    EXPECT_EQ(MaterialOf("MergedWall").color, Engine::Color(0.5f, 0.4f, 0.3f, 1.0f));
+    EXPECT_EQ(MaterialOf("WallOutline").shader->name, "Standard");
+    EXPECT_FLOAT_EQ(MaterialOf("WallOutline").GetFloat("_Glossiness", -1.0f), 0.0f);
+    EXPECT_NEAR(MaterialOf("WallOutline").color.y, 177 / 255.0f, 1e-6f);
+    EXPECT_EQ(MaterialOf("GridGround").shader->name, "Lit") << "the ground is built before";
+}
+
+TEST_F(WallMaterialTest, MissingMaterialMeansPlainWhiteLitWallsAndNoComplaint) {
+    SetWallMaterial(std::nullopt);
+    EXPECT_TRUE(StartLevel().empty());
+    EXPECT_EQ(MaterialOf("MergedWall").shader->name, "Lit");
+    EXPECT_EQ(MaterialOf("MergedWall").color, Engine::Color(1.0f));
+    EXPECT_FLOAT_EQ(MaterialOf("MergedWall").GetFloat("_Smoothness", -1.0f), 0.0f);
+}
+
+TEST_F(WallMaterialTest, BrokenMaterialIsReportedWithItsFileAndTheWallsStillDraw) {
+    SetWallMaterial(R"({"shader": "Lit", "color": "grey"})");
+    const auto errors = StartLevel();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Materials/SnakeWallAndGround.json"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("color"), std::string::npos) << errors[0];
+    EXPECT_EQ(MaterialOf("MergedWall").color, Engine::Color(1.0f));
 }
 
 }  // namespace
