@@ -38,6 +38,11 @@ struct LockCase {
     bool interactable[3];
 };
 
+// Cases print as their names in test listings.
+void PrintTo(const LockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BoosterLocks : public GameplayFixture, public ::testing::WithParamInterface<LockCase> {};
 
 TEST_P(BoosterLocks, CaptionsAndInteractivityFollowTheLevel) {
@@ -190,6 +195,11 @@ struct FlightCase {
     float timeLimit;
     bool lastSnake;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const FlightCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AutoSolveFlight : public GameplayFixture, public ::testing::WithParamInterface<FlightCase> {};
 

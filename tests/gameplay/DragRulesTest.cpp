@@ -16,6 +16,11 @@ struct DragCase {
     std::vector<std::pair<int, Cells>> expected;  // frame -> that snake's segments
 };
 
+// Cases print as their names in test listings.
+void PrintTo(const DragCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::vector<ScriptEvent> Concat(std::vector<std::vector<ScriptEvent>> parts) {
     std::vector<ScriptEvent> all;
     for (auto& part : parts)

@@ -104,6 +104,11 @@ struct WinCase {
     const char* clearedLabel;
 };
 
+// Cases print as their names in test listings.
+void PrintTo(const WinCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WinFlow : public GameplayFixture, public ::testing::WithParamInterface<WinCase> {};
 
 TEST_P(WinFlow, IndexAdvancesAtOncePanelFollowsAndTheNextLevelLoadsByItself) {

@@ -17,6 +17,11 @@ struct TextCase {
     const char* firstFrameText;
 };
 
+// Cases print as their names in test listings.
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CountdownText : public GameplayFixture, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(CountdownText, FirstFrameShowsTheFlooredTime) {
