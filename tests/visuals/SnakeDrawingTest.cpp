@@ -1,10 +1,13 @@
 // The snake's body drawing: the two strips, corner smoothing, the drag animation (lean, look
 // direction, followers, far end) and snapping back on release, with no per-frame allocations.
-#include "AllocationCounter.h"
 #include "SnakeFixture.h"
+#include "tests/platform/AllocationCounter.h"
 
 namespace VisualsTest {
 namespace {
+
+using PlatformTest::StartCountingAllocations;
+using PlatformTest::StopCountingAllocations;
 
 struct SmoothCase {
     const char* name;
