@@ -18,6 +18,21 @@ void RequestGlContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
+bool StartSdlVideo(const char* preferredDriver, std::string* error) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (preferredDriver && !std::getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, preferredDriver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = std::string("SDL video cannot start: ") + SDL_GetError();
+        return false;
+    }
+    // The attributes decide which GL library is loaded; the reference of our own keeps it
+    // loaded when the last window goes.
+    RequestGlContextAttributes();
+    SDL_GL_LoadLibrary(nullptr);
+    return true;
+}
+
 std::unique_ptr<GlContext> GlContext::Create(SDL_Window* window, std::string* error) {
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
@@ -50,13 +65,7 @@ void GlContext::MakeCurrent(SDL_Window* window) const {
 
 std::unique_ptr<OffscreenGl> OffscreenGl::Create(int width, int height, std::string* error) {
     std::unique_ptr<OffscreenGl> gl(new OffscreenGl());
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && !std::getenv("SDL_VIDEODRIVER"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = std::string("SDL video cannot start: ") + SDL_GetError();
-        return nullptr;
-    }
-    gl->videoStarted_ = true;
+    if (!StartSdlVideo("offscreen", error)) return nullptr;
     RequestGlContextAttributes();
     gl->window_ =
         SDL_CreateWindow("offscreen", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -100,7 +109,6 @@ OffscreenGl::~OffscreenGl() {
         context_.reset();
     }
     if (window_) SDL_DestroyWindow(window_);
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void OffscreenGl::Bind() {

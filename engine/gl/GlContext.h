@@ -15,6 +15,11 @@ namespace Engine {
 // Asks SDL for an OpenGL ES 3.0 context with depth and stencil; call before creating a window.
 void RequestGlContextAttributes();
 
+// Starts SDL video once per process (with `preferredDriver` unless SDL_VIDEODRIVER is set) and
+// loads the GL library for good: it stays loaded until the process ends, since unloading the
+// driver is slow to undo and leaves its memory unreachable. False with the reason in *error.
+bool StartSdlVideo(const char* preferredDriver, std::string* error);
+
 // A context for a window, current on the calling thread, with its functions loaded.
 class GlContext {
 public:
@@ -56,7 +61,6 @@ private:
     std::unique_ptr<GlContext> context_;
     GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;
-    bool videoStarted_ = false;
 };
 
 // Reads the bound framebuffer as RGBA rows, top row first (GL's rows run bottom up).

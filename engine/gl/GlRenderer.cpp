@@ -1,6 +1,7 @@
 #include "engine/gl/GlRenderer.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -207,7 +208,7 @@ void GlRenderer::Impl::Collect(const World& world) {
     // Meshes that share geometry, material and shadow flags become one instanced draw.
     std::sort(opaque.begin(), opaque.end(), [](const MeshItem& a, const MeshItem& b) {
         if ((*a.mesh)->id() != (*b.mesh)->id()) return (*a.mesh)->id() < (*b.mesh)->id();
-        if (a.material != b.material) return a.material < b.material;
+        if (a.material != b.material) return std::less<>()(a.material, b.material);
         return a.renderer->receiveShadows < b.renderer->receiveShadows;
     });
     std::sort(blended.begin(), blended.end(), [](const BlendItem& a, const BlendItem& b) {

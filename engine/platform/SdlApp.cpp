@@ -61,7 +61,6 @@ struct SdlApp::Impl {
     SDL_Window* window = nullptr;
     std::unique_ptr<GlContext> context;
     std::unique_ptr<GlRenderer> renderer;
-    bool videoStarted = false;
     bool vsync = false;
     bool quit = false;
     bool paused = false;
@@ -84,7 +83,6 @@ SdlApp::Impl::~Impl() {
     renderer.reset();
     context.reset();
     if (window) SDL_DestroyWindow(window);
-    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool SdlApp::Impl::Open(const WindowSettings& s, std::string* error) {
@@ -93,11 +91,7 @@ bool SdlApp::Impl::Open(const WindowSettings& s, std::string* error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = std::string("SDL video cannot start: ") + SDL_GetError();
-        return false;
-    }
-    videoStarted = true;
+    if (!StartSdlVideo(nullptr, error)) return false;
     RequestGlContextAttributes();
     window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               s.width, s.height,
