@@ -155,5 +155,36 @@ TEST_F(GameplayFixture, CompletedHoleShrinksAwayWhileOthersStay) {
     EXPECT_EQ(frames.back()["holes"]["pink"]["scale"], 1.0f);
 }
 
+TEST_F(GameplayFixture, TraceShowsEachSnakesFaceMarkersAndStrips) {
+    WriteLevels(
+        {LevelJson(6, 8, 90, {{"orange", {{1, 1}, {1, 2}}}, {"pink", {{4, 4}, {4, 5}}, false}},
+                   {{"orange", 2, 1}, {"pink", 5, 7}})});
+    const auto frames = Play({Down(2, 1, 1), Move(3, 2, 1)}, 40);
+    const json& rest = frames[0]["snakes"];
+    EXPECT_TRUE(rest[0]["looks"]["eyesShown"].get<bool>());
+    EXPECT_TRUE(rest[0]["looks"]["tailArrow"].get<bool>());
+    EXPECT_FALSE(rest[0]["looks"]["tailCross"].get<bool>());
+    EXPECT_TRUE(rest[1]["looks"]["tailCross"].get<bool>()) << "pink's tail may not be dragged";
+    EXPECT_FALSE(rest[1]["looks"]["tailArrow"].get<bool>());
+    // Resting points sit on their cell centres: (1, 2) on a 6 x 8 board.
+    const json& point = rest[0]["looks"]["realWorldPositions"][1];
+    EXPECT_NEAR(point[0].get<float>(), -0.50625f, 1e-6f);
+    EXPECT_NEAR(point[1].get<float>(), 0.045f, 1e-6f);
+    EXPECT_NEAR(point[2].get<float>(), 0.50625f, 1e-6f);
+
+    const json& entering = frames[4]["snakes"][0]["looks"];  // head first into the hole
+    EXPECT_FALSE(entering["eyesShown"].get<bool>());
+    EXPECT_FALSE(entering["tongueOut"].get<bool>());
+    EXPECT_FALSE(entering["tailArrow"].get<bool>());
+    EXPECT_TRUE(entering["bodyShown"].get<bool>());
+
+    const json& in = frames.back()["snakes"][0];
+    ASSERT_TRUE(in["inHole"].get<bool>());
+    EXPECT_FALSE(in["looks"]["bodyShown"].get<bool>());
+    EXPECT_FALSE(in["looks"]["shadowShown"].get<bool>());
+    EXPECT_TRUE(in["looks"]["realWorldPositions"].empty());
+    EXPECT_TRUE(frames.back()["snakes"][1]["looks"]["bodyShown"].get<bool>());
+}
+
 }  // namespace
 }  // namespace TangleHop::Testing
