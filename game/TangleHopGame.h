@@ -2,7 +2,8 @@
 // win or a loss. Its method groups live in separate files: set-up, coordinates and the frame
 // loop (TangleHopGame.cpp), the puzzle rules (TangleHopGameRules.cpp), the countdown
 // (TangleHopGameTimer.cpp), the interface glue (TangleHopGameUi.cpp), the boosters
-// (TangleHopGameBoosters.cpp) and the board visuals (TangleHopGameVisuals.cpp).
+// (TangleHopGameBoosters.cpp), the board visuals and effects (TangleHopGameVisuals.cpp) and the
+// merged wall meshes (TangleHopGameWalls.cpp).
 #pragma once
 
 #include <cstdint>
