@@ -1,5 +1,7 @@
 #include "apps/tanglehop/WindowedRunner.h"
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -48,7 +50,8 @@ int RunWindowed(const AppOptions& options, std::ostream& errors) {
     int status = 0;
     {
         Engine::World world;
-        if (options.seed) world.random.Seed(*options.seed);
+        // Effects vary from run to run unless a seed is asked for.
+        world.random.Seed(options.seed ? *options.seed : SDL_GetPerformanceCounter());
         app.UpdateScreenSize(world);
         ConfigureWorld(world, options.dataDir, options.prefsFile);
         if (!world.LoadSceneNow(options.firstScene)) {
