@@ -195,25 +195,38 @@ struct OrderCase {
     const char* name;
     int redOrder;
     int blueOrder;
+    bool blueMadeFirst;  // scene order must not matter
     Color expected;
 };
 
 class DrawingOrderTest : public WorldRenderTest, public ::testing::WithParamInterface<OrderCase> {};
 
-// The blue sprite is nearer the camera; only the drawing order decides which one covers.
-TEST_P(DrawingOrderTest, HigherOrderDrawsOnTop) {
+// Two tints of one texture, the blue sprite nearer the camera: the drawing order decides which
+// covers; in the same order the nearer one is drawn last.
+TEST_P(DrawingOrderTest, HigherOrderDrawsOnTopThenNearerOverFarther) {
     const OrderCase& c = GetParam();
     AddCamera(true, {0, 0, -10}, {0, 0, 0});
-    AddSprite(PlainTexture(RED), {0.0f, 0.0f, 0.0f}, 1.0f, c.redOrder);
-    AddSprite(PlainTexture(BLUE), {0.3f, 0.0f, -1.0f}, 1.0f, c.blueOrder);
+    const auto white = PlainTexture(WHITE);
+    auto addRed = [&] { AddSprite(white, {0.0f, 0.0f, 0.0f}, 1.0f, c.redOrder)->color = RED; };
+    auto addBlue = [&] { AddSprite(white, {0.3f, 0.0f, -1.0f}, 1.0f, c.blueOrder)->color = BLUE; };
+    if (c.blueMadeFirst) {
+        addBlue();
+        addRed();
+    } else {
+        addRed();
+        addBlue();
+    }
     Render();
     EXPECT_EQ(Pixel(WIDTH / 2 + 2, HEIGHT / 2), c.expected) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, DrawingOrderTest,
-                         ::testing::Values(OrderCase{"RedAbove", 5, 1, RED},
-                                           OrderCase{"BlueAbove", 1, 5, BLUE},
-                                           OrderCase{"SameOrderNearerWins", 0, 0, BLUE}),
+                         ::testing::Values(OrderCase{"RedAbove", 5, 1, false, RED},
+                                           OrderCase{"RedAboveMadeLast", 5, 1, true, RED},
+                                           OrderCase{"BlueAbove", 1, 5, false, BLUE},
+                                           OrderCase{"SameOrderNearerWins", 0, 0, false, BLUE},
+                                           OrderCase{"SameOrderNearerWinsMadeFirst", 0, 0, true,
+                                                     BLUE}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Sprites of one texture and order share a draw call; strips of the same texture join them.
