@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/core/Camera.h"
@@ -96,6 +98,32 @@ TEST(Screenshot, HeadlessRunnerWritesTheLastFrame) {
     const int status = std::system(failing.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// The windowed game under SDL's offscreen driver: it runs its frames, writes what it showed
+// last, and without any video it stops with the reason and exit code 1.
+TEST(Screenshot, WindowedRunnerWritesItsLastFrameAndFailsCleanlyWithoutVideo) {
+    const fs::path dir = fs::temp_directory_path() / "tanglehop-shot-window";
+    fs::create_directories(dir);
+    const std::string png = (dir / "window.png").string();
+    const std::string log = (dir / "errors.txt").string();
+    fs::remove(png);
+    const std::string game = std::string(TANGLEHOP_BINARY) +
+                             " --frames 3 --window 120x200 --prefs " +
+                             (dir / "prefs.json").string();
+    const std::string offscreen = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
+    ASSERT_EQ(std::system((offscreen + game + " --screenshot " + png).c_str()), 0);
+    Image image;
+    ASSERT_TRUE(image.Load(png));
+    EXPECT_EQ(image.width, 120);
+    EXPECT_EQ(image.height, 200);
+
+    const int status = std::system(("SDL_VIDEODRIVER=dummy " + game + " 2>" + log).c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream errors(log);
+    const std::string text((std::istreambuf_iterator<char>(errors)), {});
+    EXPECT_NE(text.find("the window cannot start"), std::string::npos) << text;
 }
 
 }  // namespace
