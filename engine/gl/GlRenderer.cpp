@@ -24,6 +24,8 @@ namespace Engine {
 namespace {
 
 constexpr int SHADOW_MAP_SIZE = 2048;
+// Half the width of a soft shadow's edge in world units, whatever the map covers.
+constexpr float SOFT_SHADOW_RADIUS = 0.025f;
 constexpr Vec3 AMBIENT{0.35f, 0.35f, 0.35f};
 // GPU copies of deleted textures and meshes are freed this often (frames).
 constexpr uint64_t SWEEP_INTERVAL = 300;
@@ -128,6 +130,7 @@ struct GlRenderer::Impl {
     Vec3 cameraPosition{0.0f};
     Vec3 cameraForward{0.0f, 0.0f, 1.0f};
     bool shadowsOn = false;
+    float shadowTapStep = 1.0f / SHADOW_MAP_SIZE;  // shadow-map units between soft taps
 
     ~Impl();
     bool Init(std::string* error);
@@ -296,6 +299,9 @@ void GlRenderer::Impl::RenderShadowMap(GLint targetFramebuffer) {
     Vec3 lightMin, lightMax;
     TransformBounds(min, max, view, lightMin, lightMax);
     const float margin = 0.01f * radius;
+    // The 5x5 taps of a soft shadow span SOFT_SHADOW_RADIUS each way, at least a texel apart.
+    const float boxSize = std::max(lightMax.x - lightMin.x, lightMax.y - lightMin.y) + 2 * margin;
+    shadowTapStep = std::max(1.0f / SHADOW_MAP_SIZE, 0.5f * SOFT_SHADOW_RADIUS / boxSize);
     lightViewProjection =
         glm::ortho(lightMin.x - margin, lightMax.x + margin, lightMin.y - margin,
                    lightMax.y + margin, -lightMax.z - margin, -lightMin.z + margin) *
@@ -344,7 +350,7 @@ void GlRenderer::Impl::SetFrameUniforms() {
     gl.Uniform3fv(p.ambient, 1, glm::value_ptr(AMBIENT));
     gl.Uniform3fv(p.cameraPosition, 1, glm::value_ptr(cameraPosition));
     gl.Uniform1f(p.shadowStrength, light ? glm::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
-    gl.Uniform1f(p.shadowTexel, 1.0f / SHADOW_MAP_SIZE);
+    gl.Uniform1f(p.shadowTapStep, shadowTapStep);
     gl.ActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
     gl.BindTexture(GL_TEXTURE_2D, shadowTexture);
 }

@@ -47,7 +47,7 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform int uShadowMode;       // 0 none, 1 hard, 2 soft
 uniform float uShadowStrength;
-uniform float uShadowTexel;
+uniform float uShadowTapStep;  // shadow-map units between soft taps
 uniform float uGlossiness;
 uniform float uSpecular;
 uniform bool uUnlit;           // a sprite material on a mesh: texture x colours only
@@ -59,11 +59,11 @@ float ShadowVisibility() {
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     p.z -= 0.0015;
     if (uShadowMode == 1) return texture(uShadowMap, p);
-    // 5x5 taps of the hardware-filtered comparison: a soft edge a few texels wide.
+    // 5x5 taps of the hardware-filtered comparison: a soft edge of a fixed width in the world.
     float lit = 0.0;
     for (int y = -2; y <= 2; ++y) {
         for (int x = -2; x <= 2; ++x) {
-            lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z));
+            lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTapStep, p.z));
         }
     }
     return lit / 25.0;
@@ -187,7 +187,7 @@ void FindLitUniforms(LitProgram& p) {
     p.cameraPosition = at("uCameraPosition");
     p.shadowMode = at("uShadowMode");
     p.shadowStrength = at("uShadowStrength");
-    p.shadowTexel = at("uShadowTexel");
+    p.shadowTapStep = at("uShadowTapStep");
     p.glossiness = at("uGlossiness");
     p.specular = at("uSpecular");
     p.unlit = at("uUnlit");

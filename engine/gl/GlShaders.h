@@ -25,7 +25,7 @@ struct LitProgram {
     GLuint id = 0;
     GLint viewProjection = -1, lightViewProjection = -1;
     GLint color = -1, lightDirection = -1, lightColor = -1, ambient = -1, cameraPosition = -1;
-    GLint shadowMode = -1, shadowStrength = -1, shadowTexel = -1, glossiness = -1;
+    GLint shadowMode = -1, shadowStrength = -1, shadowTapStep = -1, glossiness = -1;
     GLint specular = -1, unlit = -1;
 };
 
