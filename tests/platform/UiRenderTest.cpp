@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "tests/platform/OffscreenFixture.h"
 
 namespace PlatformTest {
@@ -86,6 +87,24 @@ TEST_F(UiRenderTest, OverlayCanvasesStackBySortingOrderOverWorldCanvases) {
     // The world canvas, 3 units across with the camera showing 4, is seen around the overlays.
     EXPECT_EQ(Pixel(WIDTH / 2 + 22, HEIGHT / 2), Color(0, 0, 1, 1));
     EXPECT_EQ(Pixel(WIDTH - 2, HEIGHT / 2), Color(0, 0, 0, 1));
+}
+
+// Content larger than its scroll view shows only inside the view, also on a scaled canvas.
+TEST_F(UiRenderTest, ScrollViewClipsItsContent) {
+    GameObject* canvas = AddCanvas();
+    auto* scaler = canvas->AddComponent<Engine::CanvasScaler>();
+    scaler->scaleFactor = 2.0f;  // 32 x 32 canvas units on the 64 x 64 screen
+    GameObject* view = AddElement(canvas, {0.5f, 0.5f}, {10, 10});
+    auto* scroll = view->AddComponent<Engine::ScrollRect>();
+    GameObject* content = AddElement(view, {0.5f, 0.5f}, {30, 30});
+    content->AddComponent<Engine::Image>()->color = Color(1, 1, 0, 1);
+    scroll->content = content->GetComponent<Engine::RectTransform>();
+    Render();
+    // The view spans pixels 22..42 each way.
+    EXPECT_EQ(Pixel(WIDTH / 2, HEIGHT / 2), Color(1, 1, 0, 1));
+    EXPECT_EQ(Pixel(23, 23), Color(1, 1, 0, 1));
+    EXPECT_EQ(Pixel(20, HEIGHT / 2), Color(0, 0, 0, 1));
+    EXPECT_EQ(Pixel(WIDTH / 2, 20), Color(0, 0, 0, 1)) << "content runs down past the view";
 }
 
 TEST_F(UiRenderTest, ButtonThatIsNotInteractableIsDimmed) {
