@@ -19,13 +19,14 @@ Engine::Vec3 BoardCameraFit::FitPosition(int cols, int rows, float aspect,
     const float tanHalf = std::tan(glm::radians(fieldOfViewDegrees) * 0.5f);
     const float freeHeight = std::max(0.1f, 1.0f - topMargin - bottomMargin);
     const float freeWidth = std::max(0.1f, 1.0f - 2.0f * sideMargin);
-    // Half the visible height at distance h is h * tanHalf, half the width that times aspect.
+    // The wall tops are nearest the camera and so spread widest on screen: fit their plane.
+    // Half the visible height at distance d is d * tanHalf, half the width that times aspect.
     const float forDepth = boardDepth / (freeHeight * 2.0f * tanHalf);
     const float forWidth = boardWidth / (freeWidth * 2.0f * tanHalf * std::max(aspect, 0.01f));
-    const float height = std::max(forDepth, forWidth);
+    const float distance = std::max(forDepth, forWidth);
     // The free band's centre lies (bottom - top) half-heights above the screen centre.
-    const float shift = (bottomMargin - topMargin) * height * tanHalf;
-    return {0.0f, height, -shift};
+    const float shift = (bottomMargin - topMargin) * distance * tanHalf;
+    return {0.0f, distance + topHeight, -shift};
 }
 
 void BoardCameraFit::Deserialize(Engine::FieldReader& reader) {
@@ -33,6 +34,7 @@ void BoardCameraFit::Deserialize(Engine::FieldReader& reader) {
     reader.Read("bottomMargin", bottomMargin);
     reader.Read("sideMargin", sideMargin);
     reader.Read("borderCells", borderCells);
+    reader.Read("topHeight", topHeight);
 }
 
 // Fitted as soon as the scene is loaded, so the very first pointer press maps correctly.

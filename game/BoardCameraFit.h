@@ -15,6 +15,7 @@ public:
     float bottomMargin = 0.2f;  // fraction kept for the booster buttons
     float sideMargin = 0.04f;   // fraction of the width kept free on each side
     float borderCells = 0.75f;  // board border drawn around the grid, in cells per side
+    float topHeight = 0.2f;     // height of the tallest board layer (the wall tops)
 
     // The camera position that shows a cols x rows board on a screen of this aspect
     // (width / height) with a perspective camera of this vertical field of view.
