@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "engine/core/World.h"
 #include "engine/platform/SdlApp.h"
 
@@ -184,6 +186,41 @@ TEST(SdlAppLoop, RunStepsTheWorldOncePerFrame) {
     EXPECT_EQ(rendered, 3);
     EXPECT_EQ(world.time.frameCount, 3u);
     EXPECT_GT(world.time.time, 0.0);
+}
+
+// In the background no frame is stepped: game time stands still while real time, which the
+// unscaled clock counts, goes on.
+TEST(SdlAppLoop, BackgroundStopsGameTimeUntilTheAppComesBack) {
+    Engine::SdlApp app;
+    Engine::WindowSettings settings;
+    settings.width = 32;
+    settings.height = 32;
+    settings.maxFrames = 2;
+    settings.vsync = false;
+    std::string error;
+    if (!app.Open(settings, &error)) GTEST_SKIP() << "no SDL window with GL here: " << error;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0) << SDL_GetError();
+    SDL_Event background{};
+    background.type = SDL_APP_DIDENTERBACKGROUND;
+    SDL_PushEvent(&background);
+    // Comes back 400 ms later, from SDL's timer thread.
+    const SDL_TimerID timer = SDL_AddTimer(
+        400,
+        [](Uint32, void*) -> Uint32 {
+            SDL_Event foreground{};
+            foreground.type = SDL_APP_DIDENTERFOREGROUND;
+            SDL_PushEvent(&foreground);
+            return 0;
+        },
+        nullptr);
+    ASSERT_NE(timer, 0) << SDL_GetError();
+    Engine::World world;
+    EXPECT_EQ(app.Run(world), 2);
+    EXPECT_FALSE(app.paused());
+    EXPECT_EQ(world.time.frameCount, 2u);
+    EXPECT_LT(world.time.time, 0.2) << "at most two capped steps of game time";
+    EXPECT_GE(world.time.unscaledTime, 0.39) << "the paused stretch is real time";
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
 }
 
 }  // namespace
