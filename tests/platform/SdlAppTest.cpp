@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/World.h"
+#include "engine/platform/Audio.h"
 #include "engine/platform/SdlApp.h"
 
 namespace {
@@ -147,7 +148,22 @@ TEST_F(SdlAppTest, KeysTheGameUsesArriveOnceAsKeyDownEvents) {
         EXPECT_EQ(e.type, Engine::InputEvent::Type::KeyDown);
 }
 
+// Records what the sound device is told.
+class PauseRecorder final : public Engine::AudioBackend {
+public:
+    explicit PauseRecorder(std::vector<bool>& calls) : calls_(calls) {}
+    void* LoadClip(const std::string&, std::string*) override { return nullptr; }
+    void FreeClip(void*) override {}
+    void PlayOneShot(void*, float) override {}
+    void SetPaused(bool paused) override { calls_.push_back(paused); }
+
+private:
+    std::vector<bool>& calls_;
+};
+
 TEST_F(SdlAppTest, BackgroundPausesAndForegroundResumesWithNotifications) {
+    std::vector<bool> sound;
+    Engine::Audio::SetBackend(std::make_unique<PauseRecorder>(sound));
     std::vector<bool> notified;
     const int id = Engine::ApplicationPauseEvent().Add([&](bool p) { notified.push_back(p); });
     Push(Plain(SDL_APP_WILLENTERBACKGROUND));
@@ -159,6 +175,8 @@ TEST_F(SdlAppTest, BackgroundPausesAndForegroundResumesWithNotifications) {
     EXPECT_FALSE(app_.paused());
     Engine::ApplicationPauseEvent().Remove(id);
     EXPECT_EQ(notified, (std::vector<bool>{true, false})) << "one notification per change";
+    EXPECT_EQ(sound, (std::vector<bool>{true, false})) << "sound paused and resumed";
+    Engine::Audio::SetBackend(nullptr);
 
     Push(Plain(SDL_QUIT));
     EXPECT_FALSE(app_.PollEvents(world_));
