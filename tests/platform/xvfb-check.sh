@@ -60,9 +60,14 @@ for x in 205 237 270 302 335 367; do move $x 293; done
 sleep 0.3
 xdotool mouseup 1
 wait_for '"TangleHop_CurrentLevel": *1'
-# The win panel reloads the game scene after three seconds.
-sleep 3.8
-xdotool key --window "$window" Right
+# The win panel reloads the game scene after three seconds of game time; until the next board
+# runs the key does nothing, so it is pressed again until the index moves on.
+sleep 3.5
+for _ in $(seq 20); do
+    xdotool key --window "$window" Right
+    sleep 0.5
+    grep -q '"TangleHop_CurrentLevel": *2' "$PREFS" && break
+done
 wait_for '"TangleHop_CurrentLevel": *2'
 sleep 1
 move 108 865
