@@ -32,6 +32,9 @@ cat > "$OUT/inside.sh" <<'INSIDE'
 set -eu
 export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=dummy
+# A sanitizer build would fail on D-Bus's own connection buffer, which SDL leaves open on X11.
+echo "leak:libdbus-1.so" > "$OUT/lsan.supp"
+export LSAN_OPTIONS="suppressions=$OUT/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$GAME" --prefs "$PREFS" --screenshot "$SHOT" &
 game=$!
 trap 'kill -TERM $game 2>/dev/null && wait $game' EXIT
@@ -79,7 +82,7 @@ wait "$game"
 trap - EXIT
 INSIDE
 
-GAME=$GAME PREFS=$PREFS SHOT=$SHOT \
+GAME=$GAME PREFS=$PREFS SHOT=$SHOT OUT=$OUT \
     xvfb-run -a -s "-screen 0 1080x1920x24" sh "$OUT/inside.sh" > "$OUT/game.log" 2>&1 || {
     echo "xvfb-check: the game failed under Xvfb; its output:" >&2
     cat "$OUT/game.log" >&2
