@@ -297,6 +297,43 @@ TEST_F(WorldRenderTest, MeshWithSpriteMaterialIsUnlit) {
     EXPECT_NEAR(seen.z, 1.0f, 0.01f);
 }
 
+// A transparent lit quad in front of an opaque cube: drawn after it and blended over it.
+TEST_F(WorldRenderTest, TransparentLitMeshBlendsOverOpaqueOnes) {
+    const Engine::Camera* camera = AddCamera(true, {0, 0, -10}, {0, 0, 0});
+    world_.CreateObject("Light")->AddComponent<Engine::Light>()->shadows =
+        Engine::LightShadows::None;
+    AddCube({0, 0, 2}, Vec3(2.0f), RED);
+    Engine::MeshRenderer* glass = AddCube({0, 0, -1}, Vec3(2.0f), Color(0, 0, 1, 0.5f));
+    glass->gameObject().GetComponent<Engine::MeshFilter>()->mesh = Engine::CreateQuadMesh();
+    glass->material->renderQueueTransparent = true;
+    Render();
+    const Color seen = PixelAt(camera->WorldToScreenPoint({0.2f, 0.2f, 0}));
+    EXPECT_GT(seen.x, 0.1f) << "the red cube shows through";
+    EXPECT_GT(seen.z, 0.1f) << "the blue glass is over it";
+    EXPECT_EQ(renderer_->stats().blendedItems, 1);
+}
+
+// Without normals a mesh is shaded with its faces' own normals: a quad lit like one with them.
+TEST_F(WorldRenderTest, MeshWithoutNormalsIsShadedByItsFaces) {
+    const Engine::Camera* camera = AddCamera(true, {0, 0, -10}, {0, 0, 0});
+    GameObject* lightObject = world_.CreateObject("Light");
+    lightObject->transform.SetLocalEulerAngles({0, 30, 0});  // into the quads at an angle
+    lightObject->AddComponent<Engine::Light>()->shadows = Engine::LightShadows::None;
+    auto withNormals = Engine::CreateQuadMesh();
+    auto without = Engine::CreateQuadMesh();
+    without->normals.clear();
+    without->MarkChanged();
+    AddCube({-1, 0, 0}, Vec3(1.5f), WHITE)->gameObject().GetComponent<Engine::MeshFilter>()->mesh =
+        withNormals;
+    AddCube({1, 0, 0}, Vec3(1.5f), WHITE)->gameObject().GetComponent<Engine::MeshFilter>()->mesh =
+        without;
+    Render();
+    const float lit = Brightness(PixelAt(camera->WorldToScreenPoint({-1, 0, 0})));
+    const float derived = Brightness(PixelAt(camera->WorldToScreenPoint({1, 0, 0})));
+    EXPECT_GT(lit, 0.5f);
+    EXPECT_NEAR(derived, lit, 0.02f);
+}
+
 struct ShadowCase {
     const char* name;
     float shadowStrength;
