@@ -334,6 +334,26 @@ TEST_F(WorldRenderTest, MeshWithoutNormalsIsShadedByItsFaces) {
     EXPECT_NEAR(derived, lit, 0.02f);
 }
 
+// Facing a light that shines from behind the camera, the standard shader shows a highlight
+// that the matt lit one does not.
+TEST_F(WorldRenderTest, StandardShaderHasAHighlightLitIsMatt) {
+    const Engine::Camera* camera = AddCamera(true, {0, 0, -10}, {0, 0, 0});
+    world_.CreateObject("Light")->AddComponent<Engine::Light>()->shadows =
+        Engine::LightShadows::None;
+    const Color grey(0.4f, 0.4f, 0.4f, 1.0f);
+    Engine::MeshRenderer* matt = AddCube({-1, 0, 0}, Vec3(1.5f), grey);
+    Engine::MeshRenderer* glossy = AddCube({1, 0, 0}, Vec3(1.5f), grey);
+    glossy->material = std::make_shared<Engine::Material>(Engine::Shader::Find("Standard"));
+    glossy->material->color = grey;
+    for (Engine::MeshRenderer* r : {matt, glossy})
+        r->gameObject().GetComponent<Engine::MeshFilter>()->mesh = Engine::CreateQuadMesh();
+    Render();
+    const float mattSeen = Brightness(PixelAt(camera->WorldToScreenPoint({-1, 0, 0})));
+    const float glossySeen = Brightness(PixelAt(camera->WorldToScreenPoint({1, 0, 0})));
+    EXPECT_NEAR(mattSeen, 0.4f * (0.35f + 1.0f), 0.02f) << "ambient plus the full light";
+    EXPECT_GT(glossySeen, mattSeen + 0.3f);
+}
+
 struct ShadowCase {
     const char* name;
     float shadowStrength;
