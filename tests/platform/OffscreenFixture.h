@@ -38,7 +38,8 @@ protected:
         context_.reset();
     }
 
-    // An orthographic camera at `position` looking along `euler`'s forward axis.
+    // The main camera at `position`, turned by `euler` (degrees); `size` is the orthographic
+    // half height.
     Engine::Camera* AddCamera(bool orthographic, Vec3 position, Vec3 euler, float size = 2.0f) {
         Engine::GameObject* object = world_.CreateObject("Camera");
         object->tag = "MainCamera";
