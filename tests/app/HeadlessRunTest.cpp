@@ -1,7 +1,9 @@
 // The real `tanglehop --headless` binary: exit status and the one-line error for bad input,
 // and end-to-end runs on the shipped levels read back from the trace and the preferences.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
+#include <ostream>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -84,6 +86,10 @@ struct BadRun {
     const char* script;             // written to @/script.json when not null
     const char* message;            // expected within the single error line
 };
+
+void PrintTo(const BadRun& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadInputTest : public HeadlessRunTest, public ::testing::WithParamInterface<BadRun> {};
 

@@ -2,6 +2,8 @@
 // everything they do not.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "apps/tanglehop/AppOptions.h"
 #include "apps/tanglehop/Script.h"
 
@@ -45,6 +47,10 @@ struct BadOptions {
     std::vector<std::string> args;
     const char* error;
 };
+
+void PrintTo(const BadOptions& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadOptionsTest : public ::testing::TestWithParam<BadOptions> {};
 
@@ -132,6 +138,10 @@ struct BadScript {
     const char* text;
     const char* error;  // the whole message, which starts with the file's label
 };
+
+void PrintTo(const BadScript& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadScriptTest : public ::testing::TestWithParam<BadScript> {};
 

@@ -2,6 +2,8 @@
 // files that are reported, kept aside and replaced by an empty store.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -125,6 +127,10 @@ struct CorruptCase {
     const char* name;
     const char* text;
 };
+
+void PrintTo(const CorruptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CorruptPrefsTest : public PrefsTest, public ::testing::WithParamInterface<CorruptCase> {};
 

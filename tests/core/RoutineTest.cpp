@@ -2,6 +2,8 @@
 // their owner however the owner goes away.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,6 +65,10 @@ struct WaitCase {
     uint64_t frames;  // frames after the one in which the wait began
 };
 
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << "dt " << c.dt << ", wait " << c.seconds;
+}
+
 class WaitSecondsTest : public RoutineTest, public ::testing::WithParamInterface<WaitCase> {};
 
 TEST_P(WaitSecondsTest, ResumesInTheFirstFrameThatReachesTheWaitedTime) {
@@ -114,6 +120,10 @@ struct OwnerEnd {
     const char* name;
     std::function<void(World&, Host&)> end;
 };
+
+void PrintTo(const OwnerEnd& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RoutineOwnerTest : public RoutineTest, public ::testing::WithParamInterface<OwnerEnd> {};
 

@@ -2,6 +2,8 @@
 // them, and loading a scene by name at the end of a frame with persistent objects.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/core/World.h"
 #include "tests/core/Recorder.h"
 #include "tests/core/TestSupport.h"
@@ -114,6 +116,10 @@ struct BadScene {
     const char* problem;  // expected in the error line, after the file name
     bool loads;           // structural problems reject the file; field problems keep defaults
 };
+
+void PrintTo(const BadScene& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SceneErrorTest : public SceneTest, public ::testing::WithParamInterface<BadScene> {};
 

@@ -2,6 +2,8 @@
 // y), the camera's screen mapping and the seeded random numbers.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <set>
 
@@ -29,6 +31,10 @@ struct EulerCase {
     Vec3 input;
     Vec3 expected;  // worked out by hand, one axis at a time, right-handed
 };
+
+void PrintTo(const EulerCase& c, std::ostream* os) {
+    *os << "euler (" << c.degrees.x << ", " << c.degrees.y << ", " << c.degrees.z << ")";
+}
 
 class EulerTest : public ::testing::TestWithParam<EulerCase> {};
 
@@ -95,6 +101,10 @@ struct CameraCase {
     Vec3 position;
     Vec3 euler;
 };
+
+void PrintTo(const CameraCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CameraTest : public ::testing::TestWithParam<CameraCase> {
 protected:

@@ -2,6 +2,8 @@
 // developer level keys and the scene search helpers.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Camera.h"
@@ -198,6 +200,10 @@ struct NavCase {
     bool reloads;
 };
 
+void PrintTo(const NavCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LevelKeysTest : public BoardTest, public ::testing::WithParamInterface<NavCase> {};
 
 TEST_P(LevelKeysTest, LogAndMoveAsTheKeysSay) {
@@ -295,6 +301,10 @@ struct OddLevelCase {
     const char* text;
 };
 
+void PrintTo(const OddLevelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OddLevelTest : public BoardTest, public ::testing::WithParamInterface<OddLevelCase> {};
 
 TEST_P(OddLevelTest, SetsUpAndPlaysWithoutCrashing) {
@@ -345,6 +355,10 @@ struct PackCase {
     int y;
     int64_t packed;
 };
+
+void PrintTo(const PackCase& c, std::ostream* os) {
+    *os << "(" << c.x << ", " << c.y << ")";
+}
 
 class PackTest : public ::testing::TestWithParam<PackCase> {};
 
@@ -401,6 +415,10 @@ struct HalfCase {
     float rowUnits;  // camera z in cells, downwards on screen
     Cell expected;
 };
+
+void PrintTo(const HalfCase& c, std::ostream* os) {
+    *os << "(" << c.colUnits << ", " << c.rowUnits << ") cells";
+}
 
 class HalfCellTest : public BoardTest, public ::testing::WithParamInterface<HalfCase> {};
 

@@ -2,6 +2,8 @@
 // is not JSON or members of the wrong JSON type, and the colour palette.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "game/LevelData.h"
 #include "game/TangleColors.h"
 
@@ -58,6 +60,10 @@ struct MissingCase {
     std::function<void(const LevelData&)> check;
 };
 
+void PrintTo(const MissingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MissingMemberTest : public ::testing::TestWithParam<MissingCase> {};
 
 TEST_P(MissingMemberTest, KeepsTheDefault) {
@@ -109,6 +115,10 @@ struct BadCase {
     const char* text;
     const char* reason;  // the whole reason given for skipping the file
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadLevelTest : public ::testing::TestWithParam<BadCase> {};
 

@@ -2,6 +2,8 @@
 // stored level index with its bounds rules (never clamped, never wrapped).
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.h"
@@ -72,6 +74,27 @@ struct NameCase {
     const char* name;
     int number;
 };
+
+// White space spelled out, so that case names stay on one line.
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << "'";
+    for (const char* p = c.name; *p; ++p) {
+        switch (*p) {
+            case ' ':
+                *os << "<space>";
+                break;
+            case '\t':
+                *os << "<tab>";
+                break;
+            case '\n':
+                *os << "<newline>";
+                break;
+            default:
+                *os << *p;
+        }
+    }
+    *os << "'";
+}
 
 class ExtractLevelNumberTest : public ::testing::TestWithParam<NameCase> {};
 
@@ -160,6 +183,10 @@ struct NavCase {
     int after;
 };
 
+void PrintTo(const NavCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LevelIndexRulesTest : public LevelManagerTest,
                             public ::testing::WithParamInterface<NavCase> {};
 
@@ -192,6 +219,10 @@ struct BoundsCase {
     bool hasLevel;
     bool hasNext;
 };
+
+void PrintTo(const BoundsCase& c, std::ostream* os) {
+    *os << "stored " << c.stored;
+}
 
 class StoredIndexBoundsTest : public LevelManagerTest,
                               public ::testing::WithParamInterface<BoundsCase> {};

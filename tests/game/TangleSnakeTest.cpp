@@ -2,6 +2,8 @@
 // the path, and segments dropping into a hole.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/core/Random.h"
 #include "game/TangleHopGame.h"
 #include "game/TangleSnake.h"
@@ -172,6 +174,10 @@ struct HoleDropCase {
     const char* from;
     Cells after;
 };
+
+void PrintTo(const HoleDropCase& c, std::ostream* os) {
+    *os << "from " << c.from;
+}
 
 class HoleDropTest : public TangleSnakeTest, public ::testing::WithParamInterface<HoleDropCase> {};
 
