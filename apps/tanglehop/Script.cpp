@@ -110,7 +110,8 @@ std::optional<Script> ParseScript(const std::string& text, const std::string& la
         script.frames = doc["frames"].get<int>();
     }
     if (doc.contains("seed")) {
-        if (!doc["seed"].is_number_unsigned()) return fail("\"seed\" must be a non-negative integer");
+        if (!doc["seed"].is_number_unsigned())
+            return fail("\"seed\" must be a non-negative integer");
         script.seed = doc["seed"].get<uint64_t>();
     }
     if (doc.contains("events")) {
