@@ -6,6 +6,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/core/World.h"
 #include "game/LevelManager.h"
 #include "game/TangleHopGame.h"
 
@@ -46,17 +47,28 @@ void BoardCameraFit::Update() {
     Refit();
 }
 
+std::optional<Engine::Cell> BoardCameraFit::BoardSize(const Engine::World& world) {
+    // A started board keeps its size until the scene unloads, also after a win has moved the
+    // stored index on; before it starts, it will play the current level.
+    const TangleHopGame* board = world.FindObjectOfType<TangleHopGame>();
+    if (board && board->cols() > 0) return Engine::Cell(board->cols(), board->rows());
+    if (const LevelData* level = LevelManager::GetCurrentLevel()) {
+        return Engine::Cell(level->cols, level->rows);
+    }
+    return std::nullopt;
+}
+
 void BoardCameraFit::Refit() {
     Engine::Camera* camera = gameObject().GetComponent<Engine::Camera>();
-    const LevelData* level = LevelManager::GetCurrentLevel();
-    if (!camera || camera->orthographic || !level) return;
+    const std::optional<Engine::Cell> size = BoardSize(world());
+    if (!camera || camera->orthographic || !size) return;
     const float aspect = camera->aspect();
-    if (level->cols == fittedCols_ && level->rows == fittedRows_ && aspect == fittedAspect_) return;
-    fittedCols_ = level->cols;
-    fittedRows_ = level->rows;
+    if (size->x == fittedCols_ && size->y == fittedRows_ && aspect == fittedAspect_) return;
+    fittedCols_ = size->x;
+    fittedRows_ = size->y;
     fittedAspect_ = aspect;
     gameObject().transform.localPosition =
-        FitPosition(level->cols, level->rows, aspect, camera->fieldOfView);
+        FitPosition(size->x, size->y, aspect, camera->fieldOfView);
 }
 
 }  // namespace Brisklane

@@ -4,8 +4,14 @@
 // centre sits in the middle of the free band.
 #pragma once
 
+#include <optional>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+
+namespace Engine {
+class World;
+}
 
 namespace Brisklane {
 
@@ -20,6 +26,9 @@ public:
     // The camera position that shows a cols x rows board on a screen of this aspect
     // (width / height) with a perspective camera of this vertical field of view.
     Engine::Vec3 FitPosition(int cols, int rows, float aspect, float fieldOfViewDegrees) const;
+
+    // The grid size of the board on screen: the started board's, else the current level's.
+    static std::optional<Engine::Cell> BoardSize(const Engine::World& world);
 
     void Awake() override;
     void Update() override;

@@ -149,7 +149,9 @@ void TangleHopGame::Update() {
     UpdateHoleBounce();
     UpdateSnakeVisuals();
     HandleLevelNavigation();
-    if (gameOver || levelComplete) {
+    // A board without a level has nothing to play: its zero countdown would lose the level in
+    // the same frame as its empty snake list won it.
+    if (gameOver || levelComplete || !levelSnakes) {
         _keyU = false;
         return;
     }

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/Button.h"
+#include "game/BoardCameraFit.h"
 #include "game/BoardTrace.h"
 #include "game/LevelManager.h"
 #include "game/LoseWinPanelManager.h"
@@ -42,16 +43,16 @@ private:
     int id_ = 0;
 };
 
-// The screen point (pixels from the bottom-left) of a cell's centre on the current level.
-Engine::Vec2 CellToScreen(Engine::Cell cell) {
+// The screen point (pixels from the bottom-left) of a cell's centre on the board on screen.
+Engine::Vec2 CellToScreen(const Engine::World& world, Engine::Cell cell) {
     using Brisklane::TangleHopGame;
     const Engine::Camera* camera = Engine::Camera::main();
-    const Brisklane::LevelData* level = Brisklane::LevelManager::GetCurrentLevel();
-    if (!camera || !level) {
+    const auto size = Brisklane::BoardCameraFit::BoardSize(world);
+    if (!camera || !size) {
         Engine::Log::Warning("Script: no main camera or no level to place a cell on");
         return {0.0f, 0.0f};
     }
-    const Engine::Vec3 origin = TangleHopGame::GridOriginFor(level->cols, level->rows);
+    const Engine::Vec3 origin = TangleHopGame::GridOriginFor(size->x, size->y);
     const Engine::Vec3 point(origin.x + static_cast<float>(cell.x) * TangleHopGame::CELL_SIZE,
                              0.045f,
                              origin.z - static_cast<float>(cell.y) * TangleHopGame::CELL_SIZE);
@@ -83,7 +84,7 @@ void ApplyEvent(Engine::World& world, const ScriptEvent& event) {
             break;
     }
     const Engine::Vec2 p =
-        event.cell ? CellToScreen(*event.cell)
+        event.cell ? CellToScreen(world, *event.cell)
                    : Engine::Vec2(event.screen->x,
                                   static_cast<float>(world.screen.height) - event.screen->y);
     switch (event.pointer) {

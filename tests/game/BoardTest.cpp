@@ -188,6 +188,11 @@ TEST_F(BoardTest, WithoutALevelTheBoardStaysEmptyAndTheKeysStillWork) {
     Frame({Engine::Key::RightArrow});
     EXPECT_TRUE(log.Has("[LevelNav] Right pressed. Current=0 Count=0 HasNext=False"));
     EXPECT_FALSE(world.sceneLoadedThisFrame());
+    // Nothing is played: neither lost by the zero countdown nor won by the empty snake list.
+    Frame();
+    EXPECT_EQ(Trace()["gameOver"], false);
+    EXPECT_EQ(Trace()["levelComplete"], false);
+    EXPECT_EQ(Brisklane::LevelManager::CurrentLevelIndex(), 0);
 }
 
 // One developer key frame from a stored index, with three levels.

@@ -1,5 +1,6 @@
 // Hole entry, the segment drops, hole completion, the win and the level-cleared panel.
 #include "GameplayFixture.h"
+#include "engine/core/World.h"
 
 namespace TangleHop::Testing {
 namespace {
@@ -153,6 +154,33 @@ TEST_F(GameplayFixture, BoardWithoutSnakesIsWonInItsFirstFrame) {
     EXPECT_TRUE(frames[0]["levelComplete"].get<bool>());
     EXPECT_TRUE(frames[0]["completedHoleColors"].empty())
         << "a hole without snakes never completes";
+}
+
+}  // namespace
+}  // namespace TangleHop::Testing
+
+namespace TangleHop::Testing {
+namespace {
+
+TEST_F(GameplayFixture, CameraKeepsFramingTheWonBoardUntilTheNextOneStarts) {
+    WriteLevels({LevelJson(6, 8, 90, {{"orange", {{1, 1}}}}, {{"orange", 2, 1}}),
+                 LevelJson(9, 13, 90, {{"pink", {{0, 0}}}}, {{"pink", 8, 12}})});
+    auto session = StartSession(0.05f);
+    Engine::World& world = session->world();
+    auto cameraPosition = [&] { return world.Find("Main Camera")->transform.localPosition; };
+    session->Step({Down(1, 1, 1)});
+    const Engine::Vec3 first = cameraPosition();
+    json f = session->Step({Move(2, 2, 1)});
+    while (f["levelComplete"] != true && f["frame"] < 40)
+        f = session->Step({});
+    ASSERT_EQ(f["levelIndex"], 1) << "the win has moved the stored index on";
+    for (int i = 0; i < 20; ++i)
+        session->Step({});
+    EXPECT_EQ(cameraPosition(), first) << "the old board stays framed behind the win panel";
+    while (!f.contains("scene") || f["frame"] < 10)
+        f = session->Step({});
+    session->Step({});
+    EXPECT_GT(cameraPosition().y, first.y) << "the bigger next board is framed from further away";
 }
 
 }  // namespace
