@@ -19,18 +19,7 @@ void SpriteRenderer::Deserialize(FieldReader& reader) {
     reader.Read("color", color);
     float pixelsPerUnit = 100.0f;
     reader.Read("pixelsPerUnit", pixelsPerUnit);
-    std::string path;
-    reader.Read("sprite", path);
-    if (path.empty()) return;
-    std::string error;
-    auto texture = LoadTextureFile(world().assets.Resolve(path).string(), &error);
-    if (!texture) {
-        reader.Fail("sprite", error);
-        return;
-    }
-    const TextureRect rect{0, 0, static_cast<float>(texture->width()),
-                           static_cast<float>(texture->height())};
-    sprite = Sprite::Create(std::move(texture), rect, {0.5f, 0.5f}, pixelsPerUnit);
+    ReadSpriteField(reader, "sprite", sprite, pixelsPerUnit);
 }
 
 void MeshFilter::Deserialize(FieldReader& reader) {

@@ -34,4 +34,10 @@ public:
     Vec2 uvMax() const;
 };
 
+class FieldReader;
+// Reads a scene field holding an image path below the assets root into a whole-image sprite
+// with a centred pivot; a file that cannot be loaded is reported on the field.
+void ReadSpriteField(FieldReader& reader, const char* field, std::shared_ptr<Sprite>& out,
+                     float pixelsPerUnit = 100.0f);
+
 }  // namespace Engine

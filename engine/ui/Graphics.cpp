@@ -132,18 +132,7 @@ void Graphic::ReadGraphicFields(FieldReader& reader) {
 
 void Image::Deserialize(FieldReader& reader) {
     ReadGraphicFields(reader);
-    std::string path;
-    reader.Read("sprite", path);
-    if (path.empty()) return;
-    std::string error;
-    auto texture = LoadTextureFile(world().assets.Resolve(path).string(), &error);
-    if (!texture) {
-        reader.Fail("sprite", error);
-        return;
-    }
-    const TextureRect rect{0, 0, static_cast<float>(texture->width()),
-                           static_cast<float>(texture->height())};
-    sprite = Sprite::Create(std::move(texture), rect, {0.5f, 0.5f});
+    ReadSpriteField(reader, "sprite", sprite);
 }
 
 void Text::Deserialize(FieldReader& reader) {
