@@ -3,6 +3,7 @@
 
 #include "GameplayFixture.h"
 #include "engine/core/World.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderers.h"
 
 namespace TangleHop::Testing {
@@ -263,6 +264,19 @@ int CountBoardChildren(Engine::World& world, const std::string& name) {
     return count;
 }
 
+// Triangles of the merged wall block meshes (the outlines and border band not counted).
+size_t WallTriangles(Engine::World& world) {
+    size_t triangles = 0;
+    Engine::GameObject* board = world.Find("Board");
+    for (Engine::GameObject* child :
+         board ? board->children() : std::vector<Engine::GameObject*>{}) {
+        auto* filter =
+            child->name == "MergedWall" ? child->GetComponent<Engine::MeshFilter>() : nullptr;
+        if (filter && filter->mesh) triangles += filter->mesh->triangles.size() / 3;
+    }
+    return triangles;
+}
+
 Engine::Color WallColor(Engine::World& world) {
     Engine::GameObject* wall = world.Find("MergedWall");
     auto* renderer = wall ? wall->GetComponent<Engine::MeshRenderer>() : nullptr;
@@ -293,6 +307,8 @@ TEST_F(BreakWall, PressOnAWallOpensItRebuildsTheMeshAndFliesTwelvePieces) {
     Engine::World& world = session->world();
     session->Step({});
     ASSERT_EQ(CountBoardChildren(world, "Obstacle_2_1"), 1);
+    const size_t wallTriangles = WallTriangles(world);
+    ASSERT_GT(wallTriangles, 0u);
     const json on = session->Step({Click(2, "WallDestroyer_PowerUp")});
     ASSERT_TRUE(on["_breakingWall"].get<bool>());
     const Engine::Color pulsing = WallColor(world);
@@ -310,6 +326,8 @@ TEST_F(BreakWall, PressOnAWallOpensItRebuildsTheMeshAndFliesTwelvePieces) {
     EXPECT_EQ(SoundCount(broken, "PlayBreakWall"), 1);
     EXPECT_EQ(CountBoardChildren(world, "WallDebris"), 12);
     EXPECT_EQ(CountBoardChildren(world, "Obstacle_2_1"), 0);
+    EXPECT_GT(WallTriangles(world), 0u) << "the other wall cell is still drawn";
+    EXPECT_LT(WallTriangles(world), wallTriangles) << "the mesh is rebuilt with a gap";
     EXPECT_TRUE(broken["drag"]["snake"].is_null()) << "the press is consumed";
 
     json f = session->Step({Up(4, 2, 1)});
