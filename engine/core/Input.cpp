@@ -5,24 +5,42 @@ namespace Engine {
 void Input::BeginFrame() {
     down_ = false;
     up_ = false;
+    if (pendingMove_) {
+        position_ = *pendingMove_;
+        pendingMove_.reset();
+    }
     events_.clear();
 }
 
 void Input::PointerDown(Vec2 screen) {
     position_ = screen;
+    pendingMove_.reset();
     if (!held_) down_ = true;
     held_ = true;
 }
 
-void Input::PointerMove(Vec2 screen) { position_ = screen; }
+void Input::PointerMove(Vec2 screen) {
+    // A fast drag often brings its first moves in the frame of the press; they wait for the
+    // next frame so that the press is taken where the pointer went down.
+    if (down_) {
+        pendingMove_ = screen;
+        return;
+    }
+    position_ = screen;
+}
 
 void Input::PointerUp(Vec2 screen) {
     position_ = screen;
+    pendingMove_.reset();
     if (held_) up_ = true;
     held_ = false;
 }
 
-void Input::KeyDown(Key key) { events_.push_back({InputEvent::Type::KeyDown, key}); }
-void Input::KeyUp(Key key) { events_.push_back({InputEvent::Type::KeyUp, key}); }
+void Input::KeyDown(Key key) {
+    events_.push_back({InputEvent::Type::KeyDown, key});
+}
+void Input::KeyUp(Key key) {
+    events_.push_back({InputEvent::Type::KeyUp, key});
+}
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 // The input of one frame: the primary pointer and the queued key and interface events.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -27,9 +28,9 @@ public:
     void KeyDown(Key key);
     void KeyUp(Key key);
 
-    bool pointerDown() const { return down_; }   // went down this frame
-    bool pointerHeld() const { return held_; }   // is down now
-    bool pointerUp() const { return up_; }       // went up this frame
+    bool pointerDown() const { return down_; }  // went down this frame
+    bool pointerHeld() const { return held_; }  // is down now
+    bool pointerUp() const { return up_; }      // went up this frame
     Vec2 pointerPosition() const { return position_; }
 
     const std::vector<InputEvent>& events() const { return events_; }
@@ -39,6 +40,7 @@ private:
     bool held_ = false;
     bool up_ = false;
     Vec2 position_{0.0f};
+    std::optional<Vec2> pendingMove_;  // a move that came in the frame of the press
     std::vector<InputEvent> events_;
 };
 

@@ -68,6 +68,32 @@ TEST(InputTest, APressAndReleaseInOneFrameAreBothSeen) {
     EXPECT_FALSE(input.pointerHeld());
 }
 
+TEST(InputTest, MovesInTheFrameOfAPressWaitForTheNextFrame) {
+    Input input;
+    input.BeginFrame();
+    input.PointerDown({10, 20});
+    input.PointerMove({40, 20});
+    input.PointerMove({70, 20});
+    EXPECT_TRUE(input.pointerDown());
+    EXPECT_EQ(input.pointerPosition(), Engine::Vec2(10, 20)) << "the press is where it went down";
+
+    input.BeginFrame();
+    EXPECT_EQ(input.pointerPosition(), Engine::Vec2(70, 20)) << "the latest move follows";
+    input.PointerMove({90, 20});
+    EXPECT_EQ(input.pointerPosition(), Engine::Vec2(90, 20));
+
+    // A release in the frame of the press ends where the pointer came up.
+    input.BeginFrame();
+    input.PointerUp({90, 20});
+    input.BeginFrame();
+    input.PointerDown({5, 5});
+    input.PointerMove({8, 8});
+    input.PointerUp({9, 9});
+    EXPECT_EQ(input.pointerPosition(), Engine::Vec2(9, 9));
+    input.BeginFrame();
+    EXPECT_EQ(input.pointerPosition(), Engine::Vec2(9, 9));
+}
+
 // Notes every key that reaches it.
 class KeyListener : public Engine::Component {
 public:
