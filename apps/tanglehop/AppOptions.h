@@ -9,12 +9,12 @@ namespace TangleHop {
 
 struct AppOptions {
     bool headless = false;
-    std::string dataDir;                 // assets root: levels, scenes, settings
-    std::string prefsFile;               // empty: the platform's user data directory
+    std::string dataDir;    // assets root: levels, scenes, settings
+    std::string prefsFile;  // empty: the platform's user data directory
     std::string scriptFile;
-    std::optional<int> frames;           // overrides the script's frame count
-    std::optional<float> dt;             // overrides the script's time step
-    std::optional<unsigned long> seed;   // overrides the script's seed
+    std::optional<int> frames;          // overrides the script's frame count
+    std::optional<float> dt;            // overrides the script's time step
+    std::optional<unsigned long> seed;  // overrides the script's seed
     std::string traceFile;
     std::string screenshotFile;
     int windowWidth = 540;
@@ -24,8 +24,7 @@ struct AppOptions {
 };
 
 // Parses argv; none with the problem in `error` for an unknown option or a bad value.
-std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
-                                          std::string* error);
+std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string* error);
 
 const char* AppUsage();
 

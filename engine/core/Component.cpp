@@ -5,10 +5,16 @@
 
 namespace Engine {
 
-Transform& Component::transform() const { return owner_->transform; }
-World& Component::world() const { return owner_->world(); }
+Transform& Component::transform() const {
+    return owner_->transform;
+}
+World& Component::world() const {
+    return owner_->world();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -21,8 +27,12 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-void Component::StartRoutine(Routine routine) { world().AddRoutine(this, std::move(routine)); }
+void Component::StartRoutine(Routine routine) {
+    world().AddRoutine(this, std::move(routine));
+}
 
-void Component::StopAllRoutines() { world().StopRoutines(this); }
+void Component::StopAllRoutines() {
+    world().StopRoutines(this);
+}
 
 }  // namespace Engine

@@ -30,7 +30,8 @@ public:
     // Listeners added or removed while invoking take effect from the next call.
     void Invoke(Args... args) const {
         const auto snapshot = listeners_;
-        for (const auto& [id, callback] : snapshot) callback(args...);
+        for (const auto& [id, callback] : snapshot)
+            callback(args...);
     }
 
 private:

@@ -73,7 +73,9 @@ Transform* Transform::Find(std::string_view path) const {
     return const_cast<Transform*>(&current->transform);
 }
 
-size_t Transform::childCount() const { return owner_.children().size(); }
+size_t Transform::childCount() const {
+    return owner_.children().size();
+}
 
 Transform* Transform::GetChild(size_t index) const {
     const auto& kids = owner_.children();

@@ -133,7 +133,8 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
     for (const auto& c : components_) {
         if (auto* typed = dynamic_cast<T*>(c.get())) out.push_back(typed);
     }
-    for (GameObject* child : children_) child->GetComponentsInChildren(out, includeInactive);
+    for (GameObject* child : children_)
+        child->GetComponentsInChildren(out, includeInactive);
 }
 
 }  // namespace Engine

@@ -14,6 +14,8 @@ void LoadSceneOnStart::Start() {
     world().LoadScene(sceneName);
 }
 
-void LoadSceneOnStart::Deserialize(FieldReader& reader) { reader.Read("sceneName", sceneName); }
+void LoadSceneOnStart::Deserialize(FieldReader& reader) {
+    reader.Read("sceneName", sceneName);
+}
 
 }  // namespace Engine

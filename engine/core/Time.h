@@ -7,9 +7,9 @@ namespace Engine {
 
 struct Time {
     float deltaTime = 0.0f;
-    double time = 0.0;           // game time in seconds: the sum of all frame steps
-    double unscaledTime = 0.0;   // seconds since start, also counting paused stretches
-    uint64_t frameCount = 0;     // frames stepped so far; 1 during the first frame
+    double time = 0.0;          // game time in seconds: the sum of all frame steps
+    double unscaledTime = 0.0;  // seconds since start, also counting paused stretches
+    uint64_t frameCount = 0;    // frames stepped so far; 1 during the first frame
 };
 
 }  // namespace Engine
