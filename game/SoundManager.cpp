@@ -5,10 +5,17 @@
 
 namespace Brisklane {
 namespace {
-std::vector<std::string>& PlayedOperations() {
-    static std::vector<std::string> played;
-    return played;
+
+struct OperationRecord {
+    bool on = false;
+    std::vector<const char*> played;  // names are string literals
+};
+
+OperationRecord& Record() {
+    static OperationRecord record;
+    return record;
 }
+
 }  // namespace
 
 Engine::Handle<SoundManager> SoundManager::instance_;
@@ -37,10 +44,16 @@ void SoundManager::Deserialize(Engine::FieldReader& reader) {
     reader.Read("masterVolume", masterVolume);
 }
 
+void SoundManager::SetRecording(bool on) {
+    Record().on = on;
+    Record().played.clear();
+}
+
 std::vector<std::string> SoundManager::TakePlayedOperations() {
-    std::vector<std::string> played;
-    played.swap(PlayedOperations());
-    return played;
+    std::vector<const char*>& played = Record().played;
+    std::vector<std::string> taken(played.begin(), played.end());
+    played.clear();
+    return taken;
 }
 
 void SoundManager::PlaySnakeMove() {
@@ -66,7 +79,7 @@ void SoundManager::PlayBreakWall() {
 }
 
 void SoundManager::Play(const char* operation, const Engine::AudioClip* clip) {
-    PlayedOperations().emplace_back(operation);
+    if (Record().on) Record().played.push_back(operation);
     if (Engine::AudioSource* source = _source.Get(); source && clip) {
         source->PlayOneShot(clip, masterVolume);
     }

@@ -38,7 +38,9 @@ public:
     void PlayFreezeTime();
     void PlayBreakWall();
 
-    // Names of the operations played since the last call, in order (for the trace).
+    // Names of the operations played since the last call, in order, for the trace. Nothing is
+    // recorded until recording is switched on, so a game without a trace keeps no record.
+    static void SetRecording(bool on);
     static std::vector<std::string> TakePlayedOperations();
 
     void Awake() override;

@@ -126,7 +126,7 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     world.random.Seed(config.seed);
     ConfigureWorld(world, config.dataDir, config.prefsFile);
     Brisklane::LevelManager::ForceReload();
-    Brisklane::SoundManager::TakePlayedOperations();
+    Brisklane::SoundManager::SetRecording(true);
     if (!world.LoadSceneNow(config.firstScene)) {
         errors << "the first scene '" << config.firstScene << "' could not be loaded\n";
         return false;
