@@ -1,5 +1,7 @@
 #include "GameplayFixture.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -95,7 +97,8 @@ void GameplayFixture::SetUp() {
     for (char& c : name) {
         if (c == '/') c = '_';
     }
-    dataDir_ = fs::temp_directory_path() / ("tanglehop-gameplay-" + name);
+    dataDir_ =
+        fs::temp_directory_path() / ("tanglehop-gameplay-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(dataDir_);
     const fs::path assets = fs::path(TANGLEHOP_SOURCE_DIR) / "assets";
     fs::create_directories(dataDir_ / "Scenes");
