@@ -62,9 +62,9 @@ void TangleHopGame::CalculateGridOrigin() {
     gridOrigin = GridOriginFor(cols_, rows_);
 }
 
-Vec3 TangleHopGame::GridToWorld(int col, int row) const {
-    return {gridOrigin.x + static_cast<float>(col) * CELL_SIZE, BOARD_HEIGHT,
-            gridOrigin.z - static_cast<float>(row) * CELL_SIZE};
+Vec3 TangleHopGame::CellCentre(Vec3 origin, int col, int row) {
+    return {origin.x + static_cast<float>(col) * CELL_SIZE, BOARD_HEIGHT,
+            origin.z - static_cast<float>(row) * CELL_SIZE};
 }
 
 Vec3 TangleHopGame::ScreenToWorld(Vec3 screen) const {
