@@ -48,9 +48,12 @@ void BoardCameraFit::Update() {
 }
 
 std::optional<Engine::Cell> BoardCameraFit::BoardSize(const Engine::World& world) {
+    return SizeOf(world.FindObjectOfType<TangleHopGame>());
+}
+
+std::optional<Engine::Cell> BoardCameraFit::SizeOf(const TangleHopGame* board) {
     // A started board keeps its size until the scene unloads, also after a win has moved the
     // stored index on; before it starts, it will play the current level.
-    const TangleHopGame* board = world.FindObjectOfType<TangleHopGame>();
     if (board && board->cols() > 0) return Engine::Cell(board->cols(), board->rows());
     if (const LevelData* level = LevelManager::GetCurrentLevel()) {
         return Engine::Cell(level->cols, level->rows);
@@ -60,9 +63,14 @@ std::optional<Engine::Cell> BoardCameraFit::BoardSize(const Engine::World& world
 
 void BoardCameraFit::Refit() {
     Engine::Camera* camera = gameObject().GetComponent<Engine::Camera>();
-    const std::optional<Engine::Cell> size = BoardSize(world());
-    if (!camera || camera->orthographic || !size) return;
+    if (!camera || camera->orthographic) return;
     const float aspect = camera->aspect();
+    // A started board keeps its size, so once fitted to it only the aspect can change the fit.
+    if (fittedToBoard_ && aspect == fittedAspect_) return;
+    const TangleHopGame* board = world().FindObjectOfType<TangleHopGame>();
+    fittedToBoard_ = board && board->cols() > 0;
+    const std::optional<Engine::Cell> size = SizeOf(board);
+    if (!size) return;
     if (size->x == fittedCols_ && size->y == fittedRows_ && aspect == fittedAspect_) return;
     fittedCols_ = size->x;
     fittedRows_ = size->y;

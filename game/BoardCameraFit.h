@@ -15,6 +15,8 @@ class World;
 
 namespace Brisklane {
 
+class TangleHopGame;
+
 class BoardCameraFit : public Engine::Component {
 public:
     float topMargin = 0.17f;    // fraction of the screen height kept for the top interface
@@ -35,11 +37,13 @@ public:
     void Deserialize(Engine::FieldReader& reader) override;
 
 private:
+    static std::optional<Engine::Cell> SizeOf(const TangleHopGame* board);
     void Refit();
 
     int fittedCols_ = -1;
     int fittedRows_ = -1;
     float fittedAspect_ = -1.0f;
+    bool fittedToBoard_ = false;
 };
 
 }  // namespace Brisklane
