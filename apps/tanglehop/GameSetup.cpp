@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 
+#include "engine/core/ClockServices.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/platform/Audio.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/EventSystem.h"
 #include "game/GameComponents.h"
+#include "quillmoor/Sdk/ConsentStandIn.h"
 
 namespace TangleHop {
 
@@ -36,12 +38,22 @@ std::string UserPrefsFile() {
     return path;
 }
 
+// One worker for the stand-ins' delayed callbacks, alive as long as the installed services.
+Engine::IOneShotTimer& SdkTimer() {
+    static Engine::ThreadOneShotTimer timer;
+    return timer;
+}
+
 }  // namespace
 
 void ConfigureWorld(Engine::World& world, const std::string& dataDir,
                     const std::string& prefsFile) {
     world.assets.SetRoot(dataDir.empty() ? DefaultDataDir() : dataDir);
     world.prefs.Open(prefsFile.empty() ? UserPrefsFile() : prefsFile);
+}
+
+void InstallSdkStandIns(Engine::World& world, bool headless) {
+    Quillmoor::Sdk::InstallConsentStandIn(world, headless, SdkTimer());
 }
 
 }  // namespace TangleHop

@@ -14,5 +14,8 @@ void RegisterAllComponents();
 std::string DefaultDataDir();
 // Points the world at its assets and preferences file.
 void ConfigureWorld(Engine::World& world, const std::string& dataDir, const std::string& prefsFile);
+// Installs the stand-ins of the outside SDKs (the consent SDK) for a configured world; without a
+// window (`headless`) they answer their forms from their settings.
+void InstallSdkStandIns(Engine::World& world, bool headless);
 
 }  // namespace TangleHop

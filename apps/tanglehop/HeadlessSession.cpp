@@ -123,6 +123,7 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     world.screen = {config.screenWidth, config.screenHeight};
     world.random.Seed(config.seed);
     ConfigureWorld(world, config.dataDir, config.prefsFile);
+    InstallSdkStandIns(world, true);
     Brisklane::LevelManager::ForceReload();
     Brisklane::SoundManager::SetRecording(true);
     if (!world.LoadSceneNow(config.firstScene)) {
