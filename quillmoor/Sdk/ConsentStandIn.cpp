@@ -188,7 +188,7 @@ struct ConsentStandInState : std::enable_shared_from_this<ConsentStandInState> {
         return std::exchange(pendingDismissal, {});
     }
 
-    // Why a form that is needed cannot be shown, or none.
+    // Why the form request fails, or none.
     std::optional<ConsentError> FormProblemLocked() const {
         if (!updatedThisRun) {
             return ConsentError{"the consent information was not updated before the form"};

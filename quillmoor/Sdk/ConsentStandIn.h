@@ -67,7 +67,8 @@ public:
     // Unknown before an update in this run; Required when the last update found consent
     // required, NotRequired otherwise.
     PrivacyOptionsRequirementStatus GetPrivacyOptionsRequirementStatus() const override;
-    // Forgets the requirement and the answer and removes the state file.
+    // Forgets the requirement and the answer and removes the state file. A form already on its
+    // way is still answered, and its answer counts.
     void Reset() override;
 
     ConsentStatus status() const;
