@@ -1,6 +1,5 @@
 #include "game/TitleCardSnake.h"
 
-#include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
 
