@@ -65,7 +65,10 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
             if (a == "--script") o.scriptFile = v;
             if (a == "--trace") o.traceFile = v;
             if (a == "--screenshot") o.screenshotFile = v;
-            if (a == "--scene") o.firstScene = v;
+            if (a == "--scene") {
+                o.firstScene = v;
+                o.firstSceneGiven = true;
+            }
         } else if (a == "--frames") {
             int n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 0) {

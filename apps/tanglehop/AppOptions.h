@@ -20,6 +20,7 @@ struct AppOptions {
     int windowWidth = 540;
     int windowHeight = 960;
     std::string firstScene = "Boot";
+    bool firstSceneGiven = false;  // --scene was given, so its scene must exist
     bool help = false;
 };
 

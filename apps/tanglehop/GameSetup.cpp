@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/ClockServices.h"
 #include "engine/core/SceneLoader.h"
@@ -26,6 +27,16 @@ void RegisterAllComponents() {
 std::string DefaultDataDir() {
     if (const char* env = std::getenv("TANGLEHOP_DATA")) return env;
     return TANGLEHOP_DEFAULT_DATA_DIR;
+}
+
+std::optional<std::string> MissingSceneError(const AppOptions& options) {
+    if (!options.firstSceneGiven) return std::nullopt;
+    const std::filesystem::path root = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    const std::filesystem::path file = root / "Scenes" / (options.firstScene + ".json");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    return "option --scene: there is no scene '" + options.firstScene + "' (no file " +
+           file.string() + ")";
 }
 
 namespace {

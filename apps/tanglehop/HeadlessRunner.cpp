@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "apps/tanglehop/GameSetup.h"
 #include "apps/tanglehop/HeadlessSession.h"
 #include "apps/tanglehop/Script.h"
 #include "engine/gl/Screenshot.h"
@@ -43,6 +44,10 @@ int RunHeadless(const AppOptions& options, std::ostream& errors) {
     if (!script) return 2;
     if (!options.dataDir.empty() && !std::filesystem::is_directory(options.dataDir)) {
         errors << options.dataDir << ": the data directory does not exist\n";
+        return 2;
+    }
+    if (const auto sceneError = MissingSceneError(options)) {
+        errors << *sceneError << "\n";
         return 2;
     }
     std::unique_ptr<std::ofstream> trace;

@@ -11,10 +11,12 @@
 #include "engine/ui/Button.h"
 #include "game/BoardCameraFit.h"
 #include "game/BoardTrace.h"
+#include "game/CameraSwitcher.h"
 #include "game/LevelManager.h"
 #include "game/LoseWinPanelManager.h"
 #include "game/SoundManager.h"
 #include "game/TangleHopGame.h"
+#include "game/TitleCardSnake.h"
 
 namespace TangleHop {
 namespace {
@@ -67,6 +69,13 @@ void ClickButton(Engine::World& world, const std::string& name) {
         return;
     }
     if (!button->Press()) Engine::Log::Warning("Script: button " + name + " is not interactable");
+}
+
+// The title card: the camera mount shown (null without a camera switcher).
+void DescribeTitle(const Engine::World& world, nlohmann::json& line) {
+    const auto* switcher = world.FindObjectOfType<Brisklane::CameraSwitcher>();
+    line["title"] = {
+        {"cameraMount", switcher ? nlohmann::json(switcher->currentIndex()) : nlohmann::json()}};
 }
 
 void ApplyEvent(Engine::World& world, const ScriptEvent& event) {
@@ -162,6 +171,7 @@ nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
     if (const auto* board = world.FindObjectOfType<Brisklane::TangleHopGame>()) {
         Brisklane::BoardTrace::Describe(*board, line);
     }
+    if (world.FindObjectOfType<Brisklane::TitleCardSnake>()) DescribeTitle(world, line);
     Brisklane::BoardTrace::DescribePanels(world.FindObjectOfType<Brisklane::LoseWinPanelManager>(),
                                           line);
     line["sounds"] = Brisklane::SoundManager::TakePlayedOperations();

@@ -34,6 +34,10 @@ int RunWindowed(const AppOptions& options, std::ostream& errors) {
         errors << options.dataDir << ": the data directory does not exist\n";
         return 1;
     }
+    if (const auto sceneError = MissingSceneError(options)) {
+        errors << "tanglehop: " << *sceneError << "\n";
+        return 2;
+    }
     RegisterAllComponents();
     Engine::SdlApp app;
     Engine::WindowSettings settings;

@@ -184,6 +184,26 @@ void FieldReader::Read(const char* name, Handle<GameObject>& out) {
     }
 }
 
+void FieldReader::Read(const char* name, std::vector<Handle<GameObject>>& out) {
+    const auto* v = Take(name);
+    if (!v) return;
+    if (!v->is_array()) {
+        Fail(name, "expected a list of object path strings");
+        return;
+    }
+    std::vector<Handle<GameObject>> objects;
+    for (const auto& entry : *v) {
+        GameObject* target = entry.is_string() ? resolver_(entry.get<std::string>()) : nullptr;
+        if (!target) {
+            Fail(name, entry.is_string() ? "no object at path '" + entry.get<std::string>() + "'"
+                                         : "expected a list of object path strings");
+            return;
+        }
+        objects.emplace_back(target);
+    }
+    out = std::move(objects);
+}
+
 std::vector<std::string> FieldReader::UnreadFields() const {
     std::vector<std::string> unread;
     for (const auto& [key, value] : fields_.items()) {

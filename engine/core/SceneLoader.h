@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -57,6 +58,9 @@ public:
     void Read(const char* name, Color& out);  // [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb[aa]"
     // A scene object given by its path from a root of the scene ("Canvas/WinPanel").
     void Read(const char* name, Handle<GameObject>& out);
+    // A list of scene objects given by their paths, in order. When an entry is not a path of
+    // the scene the whole list is reported and `out` keeps its value.
+    void Read(const char* name, std::vector<Handle<GameObject>>& out);
     template <class T>
     void ReadComponent(const char* name, Handle<T>& out) {
         Handle<GameObject> object;
