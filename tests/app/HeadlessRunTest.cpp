@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <ostream>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.h"
@@ -76,6 +78,17 @@ protected:
     int StoredLevelIndex() const {
         return json::parse(TestSupport::ReadFile(Prefs())).value("TangleHop_CurrentLevel", -1);
     }
+    // Every file and folder below this test's folder with its contents, but a run's output.
+    std::map<std::string, std::string> FolderContents() const {
+        std::map<std::string, std::string> contents;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+            const std::string name = std::filesystem::relative(entry.path(), dir.path()).string();
+            if (name == "stdout.txt" || name == "stderr.txt") continue;
+            contents[name] =
+                entry.is_directory() ? "(folder)" : TestSupport::ReadFile(entry.path());
+        }
+        return contents;
+    }
 
     TestSupport::TempDir dir;
 };
@@ -93,9 +106,12 @@ void PrintTo(const BadRun& c, std::ostream* os) {
 
 class BadInputTest : public HeadlessRunTest, public ::testing::WithParamInterface<BadRun> {};
 
-TEST_P(BadInputTest, ExitsWithStatusTwoAndOneClearLine) {
+TEST_P(BadInputTest, ExitsWithStatusTwoAndOneClearLineAndTouchesNothing) {
     const BadRun& c = GetParam();
     if (c.script) dir.Write("script.json", c.script);
+    // Any start would move this preferences file aside, and any trace would replace the old one.
+    dir.Write("prefs.json", "{\"TangleHop_CurrentLevel\": ");
+    dir.Write("trace.jsonl", "{\"frame\": 1}\n");
     std::vector<std::string> args;
     for (std::string arg : c.args) {
         if (const size_t at = arg.find('@'); at != std::string::npos) {
@@ -103,6 +119,11 @@ TEST_P(BadInputTest, ExitsWithStatusTwoAndOneClearLine) {
         }
         args.push_back(arg);
     }
+    args.insert(args.end(), {"--prefs", Prefs().string()});
+    if (std::find(args.begin(), args.end(), "--trace") == args.end()) {
+        args.insert(args.end(), {"--trace", TracePath().string()});
+    }
+    const auto before = FolderContents();
     const RunResult r = Run(args);
     EXPECT_EQ(r.status, 2);
     ASSERT_EQ(r.errorLines.size(), 1u) << testing::PrintToString(r.errorLines);
@@ -111,7 +132,7 @@ TEST_P(BadInputTest, ExitsWithStatusTwoAndOneClearLine) {
         expected.replace(at, 1, dir.path().string());
     }
     EXPECT_NE(r.errorLines[0].find(expected), std::string::npos) << r.errorLines[0];
-    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.json")) << "bad input touches nothing";
+    EXPECT_EQ(FolderContents(), before) << "bad input touches nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
