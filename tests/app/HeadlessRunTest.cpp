@@ -2,7 +2,6 @@
 // and end-to-end runs on the shipped levels read back from the trace and the preferences.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <ostream>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include "engine/core/World.h"
 #include "game/LevelManager.h"
+#include "tests/app/RunTangleHop.h"
 #include "tests/core/TestSupport.h"
 
 namespace {
@@ -20,46 +20,12 @@ using nlohmann::json;
 
 const std::string ASSETS = std::string(TANGLEHOP_SOURCE_DIR) + "/assets";
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::vector<std::string> errorLines;
-};
-
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
+using AppTests::RunResult;
 
 class HeadlessRunTest : public ::testing::Test {
 protected:
     RunResult Run(const std::vector<std::string>& args) const {
-        std::string command = Quote(TANGLEHOP_BINARY);
-        for (const std::string& arg : args)
-            command += " " + Quote(arg);
-        const std::string out = (dir / "stdout.txt").string();
-        const std::string err = (dir / "stderr.txt").string();
-        command += " </dev/null >" + Quote(out) + " 2>" + Quote(err);
-        const int raw = std::system(command.c_str());
-        RunResult result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = TestSupport::ReadFile(out);
-        result.errorLines = Lines(TestSupport::ReadFile(err));
-        return result;
+        return AppTests::RunTangleHop(args, dir.path());
     }
     // Runs a script on the shipped assets with this test's own preferences file.
     RunResult Play(const std::string& scriptPath) const {
