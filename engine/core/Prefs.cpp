@@ -1,12 +1,13 @@
 #include "engine/core/Prefs.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
@@ -33,7 +34,41 @@ std::filesystem::path AsideName(const std::filesystem::path& file) {
     return aside;
 }
 
+class NativePrefsFileSystem final : public PrefsFileSystem {
+public:
+    bool Write(const std::filesystem::path& file, std::string_view text) override {
+        std::error_code ec;
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        bool ok = true;
+        while (ok && !text.empty()) {
+            const ssize_t n = ::write(fd, text.data(), text.size());
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) text.remove_prefix(static_cast<size_t>(n));
+        }
+        return ::close(fd) == 0 && ok;
+    }
+    // fsync works on any descriptor of the file: it flushes the file, not the descriptor.
+    bool Sync(const std::filesystem::path& file) override {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool ok = ::fsync(fd) == 0;
+        return ::close(fd) == 0 && ok;
+    }
+    bool Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return ::rename(from.c_str(), to.c_str()) == 0;
+    }
+    bool Remove(const std::filesystem::path& file) override { return ::unlink(file.c_str()) == 0; }
+};
+
 }  // namespace
+
+PrefsFileSystem& PrefsFileSystem::Native() {
+    static NativePrefsFileSystem native;
+    return native;
+}
 
 void Prefs::Open(std::filesystem::path file) {
     file_ = std::move(file);
@@ -117,24 +152,11 @@ bool Prefs::Save() {
     // Bytes that are not UTF-8 in a string value are written as U+FFFD rather than failing.
     const std::string text =
         doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    std::error_code ec;
-    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
     std::filesystem::path temp = file_;
     temp += ".tmp";
-    FILE* out = std::fopen(temp.c_str(), "wb");
-    bool ok = out != nullptr;
-    if (ok) {
-        ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-        ok = std::fflush(out) == 0 && ok;
-        ok = fsync(fileno(out)) == 0 && ok;
-        ok = std::fclose(out) == 0 && ok;
-    }
-    if (ok) {
-        std::filesystem::rename(temp, file_, ec);
-        ok = !ec;
-    }
+    const bool ok = files_->Write(temp, text) && files_->Sync(temp) && files_->Rename(temp, file_);
     if (!ok) {
-        std::filesystem::remove(temp, ec);
+        files_->Remove(temp);
         Log::Error("Preferences could not be saved to " + file_.string());
     }
     return ok;

@@ -1,19 +1,41 @@
 // Persistent key-value store with integer and string values, saved on request as a JSON file.
-// A save writes a temporary file and renames it over the old one, so a crash mid-save never
-// leaves a torn or empty file. A corrupt file is logged, kept aside as "<file>.corrupt" and
-// treated as empty.
+// A save writes a temporary file, flushes it to the disk and renames it over the old one, so a
+// crash mid-save never leaves a torn or empty file; a failed save removes its temporary file.
+// A corrupt file is logged, kept aside as "<file>.corrupt" and treated as empty.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace Engine {
 
+// The file operations a save is made of, so that tests can make any one of them fail. Each
+// returns false when it failed.
+class PrefsFileSystem {
+public:
+    virtual ~PrefsFileSystem() = default;
+    // Creates or empties `file`, and any missing folders above it, and writes `text` to it.
+    virtual bool Write(const std::filesystem::path& file, std::string_view text) = 0;
+    // Returns once the file's contents are on the disk.
+    virtual bool Sync(const std::filesystem::path& file) = 0;
+    // Replaces `to` by `from` in one step.
+    virtual bool Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    virtual bool Remove(const std::filesystem::path& file) = 0;
+
+    // The machine's own file system (POSIX calls); lives as long as the program.
+    static PrefsFileSystem& Native();
+};
+
 class Prefs {
 public:
+    Prefs() = default;
+    // Saves through `files`, which must outlive the store.
+    explicit Prefs(PrefsFileSystem& files) : files_(&files) {}
+
     // Without a path the store lives in memory only and Save does nothing.
     void Open(std::filesystem::path file);
     const std::filesystem::path& file() const { return file_; }
@@ -37,6 +59,7 @@ public:
 private:
     void LoadFile();
 
+    PrefsFileSystem* files_ = &PrefsFileSystem::Native();
     std::filesystem::path file_;
     std::map<std::string, std::variant<int32_t, std::string>> values_;
 };

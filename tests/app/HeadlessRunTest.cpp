@@ -2,14 +2,16 @@
 // and end-to-end runs on the shipped levels read back from the trace and the preferences.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <ostream>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.h"
 #include "game/LevelManager.h"
+#include "tests/app/RunTangleHop.h"
 #include "tests/core/TestSupport.h"
 
 namespace {
@@ -18,46 +20,12 @@ using nlohmann::json;
 
 const std::string ASSETS = std::string(TANGLEHOP_SOURCE_DIR) + "/assets";
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::vector<std::string> errorLines;
-};
-
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
+using AppTests::RunResult;
 
 class HeadlessRunTest : public ::testing::Test {
 protected:
     RunResult Run(const std::vector<std::string>& args) const {
-        std::string command = Quote(TANGLEHOP_BINARY);
-        for (const std::string& arg : args)
-            command += " " + Quote(arg);
-        const std::string out = (dir / "stdout.txt").string();
-        const std::string err = (dir / "stderr.txt").string();
-        command += " </dev/null >" + Quote(out) + " 2>" + Quote(err);
-        const int raw = std::system(command.c_str());
-        RunResult result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = TestSupport::ReadFile(out);
-        result.errorLines = Lines(TestSupport::ReadFile(err));
-        return result;
+        return AppTests::RunTangleHop(args, dir.path());
     }
     // Runs a script on the shipped assets with this test's own preferences file.
     RunResult Play(const std::string& scriptPath) const {
@@ -76,6 +44,17 @@ protected:
     int StoredLevelIndex() const {
         return json::parse(TestSupport::ReadFile(Prefs())).value("TangleHop_CurrentLevel", -1);
     }
+    // Every file and folder below this test's folder with its contents, but a run's output.
+    std::map<std::string, std::string> FolderContents() const {
+        std::map<std::string, std::string> contents;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+            const std::string name = std::filesystem::relative(entry.path(), dir.path()).string();
+            if (name == "stdout.txt" || name == "stderr.txt") continue;
+            contents[name] =
+                entry.is_directory() ? "(folder)" : TestSupport::ReadFile(entry.path());
+        }
+        return contents;
+    }
 
     TestSupport::TempDir dir;
 };
@@ -93,9 +72,12 @@ void PrintTo(const BadRun& c, std::ostream* os) {
 
 class BadInputTest : public HeadlessRunTest, public ::testing::WithParamInterface<BadRun> {};
 
-TEST_P(BadInputTest, ExitsWithStatusTwoAndOneClearLine) {
+TEST_P(BadInputTest, ExitsWithStatusTwoAndOneClearLineAndTouchesNothing) {
     const BadRun& c = GetParam();
     if (c.script) dir.Write("script.json", c.script);
+    // Any start would move this preferences file aside, and any trace would replace the old one.
+    dir.Write("prefs.json", "{\"TangleHop_CurrentLevel\": ");
+    dir.Write("trace.jsonl", "{\"frame\": 1}\n");
     std::vector<std::string> args;
     for (std::string arg : c.args) {
         if (const size_t at = arg.find('@'); at != std::string::npos) {
@@ -103,6 +85,11 @@ TEST_P(BadInputTest, ExitsWithStatusTwoAndOneClearLine) {
         }
         args.push_back(arg);
     }
+    args.insert(args.end(), {"--prefs", Prefs().string()});
+    if (std::find(args.begin(), args.end(), "--trace") == args.end()) {
+        args.insert(args.end(), {"--trace", TracePath().string()});
+    }
+    const auto before = FolderContents();
     const RunResult r = Run(args);
     EXPECT_EQ(r.status, 2);
     ASSERT_EQ(r.errorLines.size(), 1u) << testing::PrintToString(r.errorLines);
@@ -111,7 +98,7 @@ TEST_P(BadInputTest, ExitsWithStatusTwoAndOneClearLine) {
         expected.replace(at, 1, dir.path().string());
     }
     EXPECT_NE(r.errorLines[0].find(expected), std::string::npos) << r.errorLines[0];
-    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.json")) << "bad input touches nothing";
+    EXPECT_EQ(FolderContents(), before) << "bad input touches nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,7 +5,9 @@
 #include <ostream>
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "engine/core/Prefs.h"
 #include "tests/core/TestSupport.h"
@@ -114,6 +116,108 @@ TEST_F(PrefsTest, AFailedSaveIsLoggedAndKeepsNothingHalfWritten) {
     EXPECT_EQ(FilesInDir(), std::vector<std::string>{"blocker"});
     EXPECT_EQ(prefs.GetInt("A"), 1) << "the values in memory stay usable";
 }
+
+// The same failure on the real file system: a folder in the file's place refuses the rename.
+TEST_F(PrefsTest, AFailedRenameRemovesTheTemporaryFile) {
+    Prefs prefs;
+    prefs.Open(File());
+    prefs.SetInt("A", 1);
+    dir.Write("prefs.json/kept", "a folder where the file should be");
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_TRUE(log.Has("Preferences could not be saved to " + File().string()));
+    EXPECT_EQ(FilesInDir(), std::vector<std::string>{"prefs.json"});
+}
+
+// A file system in memory that can be told to fail one kind of operation. It knows which
+// files' contents have reached the disk, which is what a crash would leave.
+class FakeFileSystem : public Engine::PrefsFileSystem {
+public:
+    enum class Step { None, Write, Sync, Rename };
+
+    bool Write(const fs::path& file, std::string_view text) override {
+        synced.erase(file);
+        if (failing == Step::Write) {
+            files[file] = std::string(text.substr(0, text.size() / 2));  // a full disk
+            return false;
+        }
+        files[file] = std::string(text);
+        return true;
+    }
+    bool Sync(const fs::path& file) override {
+        if (failing == Step::Sync || !files.contains(file)) return false;
+        synced.insert(file);
+        return true;
+    }
+    bool Rename(const fs::path& from, const fs::path& to) override {
+        if (failing == Step::Rename || !files.contains(from)) return false;
+        files[to] = files[from];
+        files.erase(from);
+        if (synced.erase(from)) {
+            synced.insert(to);
+        } else {
+            synced.erase(to);
+        }
+        return true;
+    }
+    bool Remove(const fs::path& file) override {
+        synced.erase(file);
+        return files.erase(file) > 0;
+    }
+
+    Step failing = Step::None;
+    std::map<fs::path, std::string> files;  // what each file holds now
+    std::set<fs::path> synced;              // files whose contents are on the disk
+};
+
+class PrefsSaveSteps : public PrefsTest {
+protected:
+    // A store whose file already holds an older save.
+    PrefsSaveSteps() {
+        files.files[File()] = OLD;
+        files.synced.insert(File());
+        prefs.Open(File());
+        prefs.SetInt("TangleHop_CurrentLevel", 4);
+    }
+
+    static constexpr const char* OLD = "{\"TangleHop_CurrentLevel\": 3}";
+    FakeFileSystem files;
+    Prefs prefs{files};
+};
+
+TEST_F(PrefsSaveSteps, TheNewFileIsOnTheDiskBeforeItReplacesTheOldOne) {
+    ASSERT_TRUE(prefs.Save());
+    ASSERT_EQ(files.files.size(), 1u) << "nothing but the file is left";
+    ASSERT_TRUE(files.files.contains(File()));
+    EXPECT_EQ(nlohmann::json::parse(files.files[File()]),
+              nlohmann::json({{"TangleHop_CurrentLevel", 4}}));
+    EXPECT_TRUE(files.synced.contains(File())) << "a crash now would keep the new save";
+}
+
+struct SaveFault {
+    const char* name;
+    FakeFileSystem::Step step;
+};
+
+void PrintTo(const SaveFault& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailedSaveStep : public PrefsSaveSteps, public ::testing::WithParamInterface<SaveFault> {};
+
+TEST_P(FailedSaveStep, LeavesTheOldFileWholeAndNoTemporaryFile) {
+    files.failing = GetParam().step;
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_TRUE(log.Has("Preferences could not be saved to " + File().string()));
+    EXPECT_EQ(files.files, (std::map<fs::path, std::string>{{File(), OLD}}));
+    EXPECT_TRUE(files.synced.contains(File()));
+    EXPECT_EQ(prefs.GetInt("TangleHop_CurrentLevel"), 4) << "the values in memory stay usable";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailedSaveStep,
+                         ::testing::Values(SaveFault{"Write", FakeFileSystem::Step::Write},
+                                           SaveFault{"Sync", FakeFileSystem::Step::Sync},
+                                           SaveFault{"Rename", FakeFileSystem::Step::Rename}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsTest, WithoutAFileTheStoreLivesInMemory) {
     Prefs prefs;

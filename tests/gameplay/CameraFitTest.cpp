@@ -2,6 +2,8 @@
 // top bar and the booster bar at every portrait aspect the game supports.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "apps/tanglehop/GameSetup.h"
 #include "engine/core/Camera.h"
 #include "engine/core/World.h"
@@ -18,6 +20,11 @@ struct Aspect {
     const char* name;
     int width, height;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const Aspect& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CameraFit : public ::testing::TestWithParam<Aspect> {};
 

@@ -1,5 +1,7 @@
 // Drag input and movement rules, played through the real game scene.
 #include "GameplayFixture.h"
+#include "engine/core/World.h"
+#include "game/TangleSnake.h"
 
 namespace TangleHop::Testing {
 namespace {
@@ -114,6 +116,13 @@ std::vector<DragCase> DragCases() {
          3,
          0,
          {{2, {{1, 2}, {1, 3}, {2, 3}}}}},
+        {"TailStopsAtAWall",
+         {{"orange", {{1, 1}, {1, 2}}}},
+         {{1, 3}},
+         {Down(1, 1, 2), Move(2, 1, 5)},
+         5,
+         0,
+         {{5, {{1, 1}, {1, 2}}}}},
         {"TailRefusedWhenNotAllowed",
          {{"orange", {{1, 1}, {1, 2}, {1, 3}}, false}},
          {},
@@ -154,6 +163,82 @@ TEST_P(DragRules, SnakeEndsWhereTheRulesSay) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DragRules, ::testing::ValuesIn(DragCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct LeanFlagsCase {
+    const char* name;
+    std::vector<SnakeSpec> snakes;  // the first one is held
+    Cells walls;
+    std::pair<int, int> pressed;  // the held end's cell
+    bool right, left, up, down;   // the flags the board should set; up is row - 1
+};
+
+void PrintTo(const LeanFlagsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LeanFlags : public GameplayFixture, public ::testing::WithParamInterface<LeanFlagsCase> {};
+
+// The board tells the held snake which sides of its end are closed, for the drawn lean.
+TEST_P(LeanFlags, HeldEndKnowsWhichNeighboursAreClosed) {
+    const LeanFlagsCase& c = GetParam();
+    WriteLevels({LevelJson(6, 8, 90, c.snakes, {kFarHole, kFarPinkHole}, c.walls)});
+    auto session = StartSession();
+    const auto [x, y] = c.pressed;
+    session->Step({Down(1, x, y)});
+    const json held = session->Step({});
+    ASSERT_EQ(held["drag"]["snake"], c.snakes[0].colorKey);
+    ASSERT_EQ(held["drag"]["target"], json::array({x, y})) << "the pointer stays on the end";
+    const Engine::GameObject* object = session->world().Find("Snake_" + c.snakes[0].colorKey);
+    ASSERT_NE(object, nullptr);
+    const auto* snake = object->GetComponent<Brisklane::TangleSnake>();
+    ASSERT_NE(snake, nullptr);
+    EXPECT_EQ(snake->dragBlockRight, c.right);
+    EXPECT_EQ(snake->dragBlockLeft, c.left);
+    EXPECT_EQ(snake->dragBlockUp, c.up);
+    EXPECT_EQ(snake->dragBlockDown, c.down);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeanFlags,
+    ::testing::Values(
+        LeanFlagsCase{
+            "OpenAllRound", {{"orange", {{2, 2}}}}, {}, {2, 2}, false, false, false, false},
+        LeanFlagsCase{"TopLeftCornerAndOwnBody",
+                      {{"orange", {{0, 0}, {1, 0}}}},
+                      {},
+                      {0, 0},
+                      true,
+                      true,
+                      true,
+                      false},
+        LeanFlagsCase{
+            "BottomRightCorner", {{"orange", {{5, 7}}}}, {}, {5, 7}, true, false, false, true},
+        LeanFlagsCase{"WallAndOtherSnake",
+                      {{"orange", {{2, 2}}}, {"pink", {{2, 1}, {1, 1}}}},
+                      {{3, 2}},
+                      {2, 2},
+                      true,
+                      false,
+                      true,
+                      false},
+        // Unlike a move, which may close the loop onto the own tail end.
+        LeanFlagsCase{"OwnTailEndIsClosed",
+                      {{"orange", {{2, 2}, {2, 3}, {3, 3}, {3, 2}}}},
+                      {},
+                      {2, 2},
+                      true,
+                      false,
+                      false,
+                      true},
+        LeanFlagsCase{"HeldTailLeavesOutOnlyItself",
+                      {{"orange", {{2, 2}, {2, 3}}}},
+                      {},
+                      {2, 3},
+                      false,
+                      false,
+                      true,
+                      false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameplayFixture, RefusedMovePlaysNothingAndAcceptedMovePlaysOnce) {
     WriteLevels({LevelJson(6, 8, 90, {{"orange", {{0, 0}, {0, 1}}}}, {kFarHole})});

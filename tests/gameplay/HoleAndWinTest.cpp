@@ -43,6 +43,22 @@ TEST_F(GameplayFixture, HeadFirstEntryDropsTailCellsOnEachTickThenSlidesIn) {
     EXPECT_TRUE(frames[inHole - 1]["levelComplete"].get<bool>());
 }
 
+TEST_F(GameplayFixture, DropsKeepTheirPaceWhenTheFrameStepDoesNotDivideTheInterval) {
+    // At 0.093 s a frame a tick falls due in most frames; a timer that dropped its remainder
+    // instead of carrying it would tick only every second frame.
+    const float dt = 0.093f;
+    WriteLevels({LevelJson(6, 8, 90, {{"orange", {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}}}},
+                           {{"orange", 2, 1}})});
+    const auto frames = Play({Down(1, 1, 1), Move(2, 2, 1)}, 30, dt);
+    std::vector<int> dropFrames;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (SoundCount(frames[i], "PlaySegmentSucked") == 1) dropFrames.push_back(int(i) + 1);
+    }
+    ASSERT_EQ(dropFrames.size(), 6u) << "one drop per segment";
+    const float span = static_cast<float>(dropFrames.back() - dropFrames.front()) * dt;
+    EXPECT_NEAR(span, 5 * 0.1f, dt) << "six drops, 0.1 s apart";
+}
+
 TEST_F(GameplayFixture, TailFirstEntryDrainsFromTheHead) {
     WriteLevels({LevelJson(6, 8, 90, {{"orange", {{1, 1}, {1, 2}, {1, 3}}}}, {{"orange", 1, 4}})});
     const auto frames = Play({Down(1, 1, 3), Move(2, 1, 4)}, 12);

@@ -62,6 +62,33 @@ TEST_F(GameplayFixture, WithoutAutoLoadTheWinPanelWaitsForTheNextButton) {
     EXPECT_EQ(frames[111]["levelLabel"], "Level 2");
 }
 
+// Removes every descendant of `object` with that name.
+void RemoveDescendants(json& object, const std::string& name) {
+    if (!object.contains("children")) return;
+    auto& children = object["children"];
+    for (size_t i = children.size(); i-- > 0;) {
+        if (children[i]["name"] == name) {
+            children.erase(i);
+        } else {
+            RemoveDescendants(children[i], name);
+        }
+    }
+}
+
+TEST_F(GameplayFixture, AClearedPanelWithoutItsLabelStillShowsAndPlayGoesOn) {
+    WriteLevels({LevelJson(6, 8, 90, {{"orange", {{1, 1}}}}, {{"orange", 2, 1}})});
+    json scene = ShippedScene("Game");
+    RemoveDescendants(SceneObject(scene, "LoseWinPanelManager"), "CurrentLevelText");
+    WriteScene("Game", scene);
+    const float dt = 0.05f;
+    const auto frames = Play({Down(1, 1, 1), Move(2, 2, 1)}, 20, dt);
+    ASSERT_EQ(frames.size(), 20u);
+    const int panel = FirstFrame(frames, [](const json& f) { return f["panels"]["win"] == true; });
+    ASSERT_GT(panel, 0);
+    EXPECT_EQ(frames[panel - 1]["panels"]["levelCleared"], true);
+    EXPECT_TRUE(frames[panel - 1]["levelClearedLabel"].is_null());
+}
+
 TEST_F(GameplayFixture, AuthoredButtonListenersAreReplaced) {
     // An authored listener on the retry button that would hide the timer; the panel
     // component replaces it, so a click only reloads.

@@ -56,7 +56,9 @@ TEST_P(ZeroTime, LevelIsLostInItsFirstFrame) {
     EXPECT_EQ(SoundCount(frames[1], "PlayGameOver"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, ZeroTime, ::testing::Values(0.0f, -5.0f));
+INSTANTIATE_TEST_SUITE_P(Limits, ZeroTime, ::testing::Values(0.0f, -5.0f), [](const auto& info) {
+    return std::string(info.param == 0.0f ? "Zero" : "Negative");
+});
 
 TEST_F(GameplayFixture, AlarmTurnsRedAtFiveSecondsAndPulsesOnEachNewSecond) {
     WriteLevels({OneSnakeLevel(6.0f)});

@@ -2,6 +2,8 @@
 // corners, checked on the triangles it returns.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <vector>
 
@@ -92,6 +94,11 @@ struct CornerCase {
     float area;        // of the stroke around an L of two arms of length 2, width 1
     float outerReach;  // farthest vertex from the corner point
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const CornerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LineRibbonCorner : public ::testing::TestWithParam<CornerCase> {};
 

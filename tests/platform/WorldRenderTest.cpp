@@ -2,6 +2,8 @@
 // camera, round line caps, drawing order, batching and shadows.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/Material.h"
@@ -70,6 +72,11 @@ struct CameraCase {
     Vec3 euler;
 };
 
+// Cases print as their names in test listings.
+void PrintTo(const CameraCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SpritePlacementTest : public WorldRenderTest,
                             public ::testing::WithParamInterface<CameraCase> {};
 
@@ -114,6 +121,11 @@ struct CapCase {
     bool tipCovered;  // a pixel beyond the end point but inside the cap radius
 };
 
+// Cases print as their names in test listings.
+void PrintTo(const CapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LineCapTest : public WorldRenderTest, public ::testing::WithParamInterface<CapCase> {};
 
 TEST_P(LineCapTest, RoundCapsCoverTheDiscButNotTheSquareCorner) {
@@ -145,6 +157,11 @@ struct SamplingCase {
     Engine::WrapMode wrap;
     Color expected[4];  // at u = 0.2, 0.4, 1.2 and 1.8
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const SamplingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TextureSamplingTest : public WorldRenderTest,
                             public ::testing::WithParamInterface<SamplingCase> {};
@@ -198,6 +215,11 @@ struct OrderCase {
     bool blueMadeFirst;  // scene order must not matter
     Color expected;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DrawingOrderTest : public WorldRenderTest, public ::testing::WithParamInterface<OrderCase> {};
 
@@ -361,6 +383,11 @@ struct ShadowCase {
     bool groundReceives;
     bool darker;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const ShadowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShadowTest : public WorldRenderTest, public ::testing::WithParamInterface<ShadowCase> {};
 

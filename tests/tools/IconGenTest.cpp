@@ -5,6 +5,7 @@
 #include <stb/stb_image.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "tools/icongen/IconGen.h"
 
@@ -23,6 +24,11 @@ struct CoverageCase {
     float insideX, insideY;    // a point well inside the shape
     float outsideX, outsideY;  // a point well outside it
 };
+
+// Cases print as their file names in test listings.
+void PrintTo(const CoverageCase& c, std::ostream* os) {
+    *os << c.file;
+}
 
 class IconShapes : public ::testing::TestWithParam<CoverageCase> {};
 

@@ -1,5 +1,7 @@
 // The snake's body drawing: the two strips, corner smoothing, the drag animation (lean, look
 // direction, followers, far end) and snapping back on release, with no per-frame allocations.
+#include <ostream>
+
 #include "SnakeFixture.h"
 #include "tests/platform/AllocationCounter.h"
 
@@ -14,6 +16,11 @@ struct SmoothCase {
     std::vector<Vec3> points;
     std::vector<Vec3> expected;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const SmoothCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SmoothingTable : public SnakeFixture, public ::testing::WithParamInterface<SmoothCase> {};
 
@@ -87,6 +94,11 @@ struct LeanCase {
     bool right, left, up, down;     // block flags
     Vec2 expectedMin, expectedMax;  // lean range from the cell centre, x and z
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const LeanCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LeanTable : public SnakeFixture, public ::testing::WithParamInterface<LeanCase> {};
 

@@ -1,5 +1,7 @@
 // The snake's face and ends: eyes that blink and glance, the tongue's flick, the tail marker,
 // and what is hidden when the snake goes into its hole.
+#include <ostream>
+
 #include "SnakeFixture.h"
 
 namespace VisualsTest {
@@ -111,6 +113,11 @@ struct TailCase {
     bool canMoveByTail;
     Vec3 pointsTo;  // where the marker's top points, on the board plane
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const TailCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TailTable : public FaceTest, public ::testing::WithParamInterface<TailCase> {};
 

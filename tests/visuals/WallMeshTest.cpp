@@ -2,6 +2,8 @@
 // quad counts and bounds, the board's border band, and the objects a build leaves in the game.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -61,6 +63,11 @@ struct WallCase {
     int outlineQuads;  // bands plus inner-corner squares, over all groups
     size_t outlineObjects;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const WallCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WallGroupsTable : public ::testing::TestWithParam<WallCase> {};
 
