@@ -10,6 +10,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/ui/EventSystem.h"
 #include "game/GameComponents.h"
+#include "quillmoor/Monetization/MonetizationComponents.h"
 
 namespace TangleHop {
 
@@ -19,6 +20,7 @@ void RegisterAllComponents() {
     Engine::RegisterUiComponents();
     Engine::RegisterAudioComponents();
     Brisklane::RegisterGameComponents();
+    Quillmoor::RegisterMonetizationComponents();
 }
 
 std::string DefaultDataDir() {
