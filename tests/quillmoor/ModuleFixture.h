@@ -70,12 +70,16 @@ public:
     bool interstitialLoaded = false;
     bool rewardedLoaded = false;
     int retries = 0;
+    std::thread::id retryThread;
 
     // Completes an initialisation of kind Later.
     void FinishInit(bool result) { pending_.SetResult(result); }
     // A failed load of `adType` goes through the base's retry policy; the retry is counted.
     void FailLoad(AdType adType, const std::string& message) {
-        HandleAdLoadFailure(adType, message, Counter(adType), [this] { ++retries; });
+        HandleAdLoadFailure(adType, message, Counter(adType), [this] {
+            ++retries;
+            retryThread = std::this_thread::get_id();
+        });
     }
     void LoadSucceeded(AdType adType) { Counter(adType) = RETRY_ATTEMPT_DEFAULT_VALUE; }
     void ReportLoaded(AdType adType) { OnProviderAdLoaded(adType); }
