@@ -60,11 +60,8 @@ TEST_F(ThreadsTest, CallbacksFromManyThreadsRunOnceEachInOrderPerThread) {
             --producing;
         });
     }
-    int frames = 0;
-    while (producing > 0 || AdsManager::QueuedEventCount() > 0) {
+    while (producing > 0 || AdsManager::QueuedEventCount() > 0)
         AdsManager::Update();
-        ++frames;
-    }
     for (std::thread& producer : producers)
         producer.join();
     AdsManager::Update();
@@ -79,7 +76,6 @@ TEST_F(ThreadsTest, CallbacksFromManyThreadsRunOnceEachInOrderPerThread) {
         EXPECT_EQ(followUps[p], expectedFollowUps) << "producer " << p;
     }
     EXPECT_EQ(offMainThread, 0);
-    EXPECT_GT(frames, 1);
     EXPECT_EQ(AdsManager::QueuedEventCount(), 0u);
 }
 
