@@ -22,7 +22,7 @@ bench: build
 	./scripts/run-benchmarks.sh $(BUILD_DIR)
 
 format:
-	find engine game apps tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find engine game quillmoor apps tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD_DIR)
