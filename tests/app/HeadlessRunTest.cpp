@@ -47,11 +47,18 @@ class HeadlessRunTest : public ::testing::Test {
 protected:
     RunResult Run(const std::vector<std::string>& args) const {
         std::string command = Quote(TANGLEHOP_BINARY);
-        for (const std::string& arg : args)
-            command += " " + Quote(arg);
+        // Appended piece by piece: GCC 12 at -O2 reports a false -Wrestrict on "literal" +
+        // std::string.
+        for (const std::string& arg : args) {
+            command += ' ';
+            command += Quote(arg);
+        }
         const std::string out = (dir / "stdout.txt").string();
         const std::string err = (dir / "stderr.txt").string();
-        command += " </dev/null >" + Quote(out) + " 2>" + Quote(err);
+        command += " </dev/null >";
+        command += Quote(out);
+        command += " 2>";
+        command += Quote(err);
         const int raw = std::system(command.c_str());
         RunResult result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
