@@ -1,5 +1,6 @@
 # Entry points: `make play` sets up, builds and starts the game; `make test` sets up, builds and
-# runs every test. Both work from a fresh Debian 12 machine (run as root or with sudo).
+# runs every test (run as root or with sudo). On a machine without make, `./tanglehop.sh play`
+# and `./tanglehop.sh test` install it first.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
@@ -22,7 +23,7 @@ bench: build
 	./scripts/run-benchmarks.sh $(BUILD_DIR)
 
 format:
-	find engine game quillmoor apps tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	./scripts/format.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

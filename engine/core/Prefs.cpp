@@ -147,7 +147,7 @@ bool Prefs::Save() {
     if (file_.empty()) return true;
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : values_) {
-        std::visit([&](const auto& v) { doc[key] = v; }, value);
+        doc[key] = std::visit([](const auto& v) { return nlohmann::json(v); }, value);
     }
     // Bytes that are not UTF-8 in a string value are written as U+FFFD rather than failing.
     const std::string text =

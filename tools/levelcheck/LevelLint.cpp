@@ -18,8 +18,14 @@ namespace {
 // The most cells a checked level may have; the solver's position keys have the same limit.
 constexpr int64_t MAX_CHECKED_CELLS = 0xFFFE;
 
+// Appended piece by piece: GCC 12 at -O2 reports a false -Wrestrict on "literal" + std::string.
 std::string CellText(GridPos p) {
-    return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+    std::string text = "(";
+    text += std::to_string(p.x);
+    text += ',';
+    text += std::to_string(p.y);
+    text += ')';
+    return text;
 }
 
 std::string SnakeName(const LevelData& level, size_t index) {

@@ -348,10 +348,19 @@ SolveResult SolveLevel(const LevelData& level, const SolverOptions& options) {
 }
 
 std::string DescribeMove(const LevelData& level, const SolverMove& move) {
-    auto cell = [](Cell c) { return "(" + std::to_string(c.x) + "," + std::to_string(c.y) + ")"; };
+    // Appended piece by piece: GCC 12 at -O2 reports a false -Wrestrict on "literal" + std::string.
+    auto appendCell = [](std::string& text, Cell c) {
+        text += '(';
+        text += std::to_string(c.x);
+        text += ',';
+        text += std::to_string(c.y);
+        text += ')';
+    };
     std::string text = level.snakes[move.snake].colorKey;
     text += move.end == SnakeEnd::Head ? " head " : " tail ";
-    text += cell(move.from) + " -> " + cell(move.to);
+    appendCell(text, move.from);
+    text += " -> ";
+    appendCell(text, move.to);
     if (move.entersHole) text += " into the hole";
     return text;
 }
