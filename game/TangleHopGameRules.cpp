@@ -240,6 +240,7 @@ Engine::Routine TangleHopGame::ShowWinDelayed(int wonLevelNumber) {
     Transform* label = root->Find("MainPanel/Header/CurrentLevelText");
     if (!label) label = root->Find("Header/MainPanel/CurrentLevelText");
     if (!label) label = FindDeep(root, "CurrentLevelText");
+    if (!label) co_return;
     if (Engine::Text* text = LabelOf(&label->gameObject())) {
         text->text = "LEVEL " + std::to_string(wonLevelNumber);
     }
