@@ -157,7 +157,11 @@ void TangleHopGame::HandleBoosterClick(bool locked, int uses, const char* seenKe
 }
 
 void TangleHopGame::ShowBoosterPopup(GameObject* popup, std::function<void()> onContinue) {
-    if (!popup) {
+    // A popup that nothing can close would hide the snakes for the rest of the level, so one
+    // without a Continue button is skipped like a missing one.
+    GameObject* continueObject = FindInChildren(popup, "ButtonContinue");
+    if (!continueObject) {
+        if (popup) Engine::Log::Warning("Popup has no ButtonContinue: " + popup->name);
         if (onContinue) onContinue();
         return;
     }
@@ -167,8 +171,6 @@ void TangleHopGame::ShowBoosterPopup(GameObject* popup, std::function<void()> on
         canvas->gameObject().AddComponent<Engine::GraphicRaycaster>();
     }
     SetSnakesVisible(false);
-    GameObject* continueObject = FindInChildren(popup, "ButtonContinue");
-    if (!continueObject) return;
     Engine::Button* button = continueObject->GetComponent<Engine::Button>();
     if (!button) button = continueObject->AddComponent<Engine::Button>();
     if (!continueObject->GetComponent<Engine::Graphic>()) {
