@@ -47,6 +47,7 @@ void TangleHopGame::Start() {
     panelManager = world().FindObjectOfType<LoseWinPanelManager>();
     CreateGameUI();
     FindCountdownLabel();
+    ShowStartingTime();
     FindFrozenIndicator();
 
     _freezeUses = _breakWallUses = _autoSolveUses = 1;

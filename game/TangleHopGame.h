@@ -217,6 +217,9 @@ private:
     void SpawnSnakes();
     void CreateGameUI();
     void FindCountdownLabel();
+    // The full time on the countdown label, so the board's first drawn frame never shows the
+    // label's authored text.
+    void ShowStartingTime();
     void FindFrozenIndicator();
     void HandleLevelNavigation();
     void ReloadActiveScene();

@@ -1,4 +1,5 @@
 // The level countdown, its display (alarm colour, pulse, frozen indicator) and the level label.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -85,6 +86,14 @@ void TangleHopGame::UpdateTimer() {
         labelTransform.localScale = Vec3(1.0f);
         _countBackPulseTimer = -1.0f;
     }
+}
+
+void TangleHopGame::ShowStartingTime() {
+    Engine::Text* label = _countBackText.Get();
+    if (!label) return;
+    char text[24];
+    FormatCountdown(std::max(timeLeft, 0.0f), text);
+    label->text = text;
 }
 
 void TangleHopGame::UpdateLevelText() {
