@@ -172,7 +172,9 @@ void TangleHopGame::Update() {
     UpdateTileFlashes();
     UpdateWallDebris();
     CheckHoleCompletion();
-    CheckWinCondition();
+    // Both end states are final: a countdown that ran out in this frame has lost the level,
+    // even when the last snake reached its hole in the same frame.
+    if (!gameOver) CheckWinCondition();
 }
 
 void TangleHopGame::UpdateSnakeVisuals() {
