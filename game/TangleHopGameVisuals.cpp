@@ -93,8 +93,9 @@ void TangleHopGame::SetupLighting() {
     Engine::Light* light = nullptr;
     for (Engine::Component* component : world().AllComponents()) {
         auto* candidate = dynamic_cast<Engine::Light*>(component);
+        // A switched-off light lights nothing, so aiming it would leave the board dark.
         if (candidate && candidate->type == Engine::LightType::Directional &&
-            !candidate->gameObject().destroyPending()) {
+            candidate->isActiveAndEnabled() && !candidate->gameObject().destroyPending()) {
             light = candidate;
             break;
         }
