@@ -12,9 +12,6 @@
 #include "game/TangleColors.h"
 
 namespace Brisklane {
-namespace {
-constexpr float BOARD_HEIGHT = 0.045f;
-}  // namespace
 
 void TangleHopGame::Start() {
     const LevelData* level = LevelManager::GetCurrentLevel();
@@ -61,11 +58,6 @@ Vec3 TangleHopGame::GridOriginFor(int cols, int rows) {
 
 void TangleHopGame::CalculateGridOrigin() {
     gridOrigin = GridOriginFor(cols_, rows_);
-}
-
-Vec3 TangleHopGame::CellCentre(Vec3 origin, int col, int row) {
-    return {origin.x + static_cast<float>(col) * CELL_SIZE, BOARD_HEIGHT,
-            origin.z - static_cast<float>(row) * CELL_SIZE};
 }
 
 Vec3 TangleHopGame::ScreenToWorld(Vec3 screen) const {

@@ -22,6 +22,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
+#include "game/BoardSpace.h"
 #include "game/LevelData.h"
 #include "game/TangleSnake.h"
 
@@ -65,9 +66,9 @@ public:
     void CalculateGridOrigin();
     // The centre of cell (0, 0) for a board of this size, centred on the world origin.
     static Vec3 GridOriginFor(int cols, int rows);
-    Vec3 GridToWorld(int col, int row) const { return CellCentre(gridOrigin, col, row); }
-    // The centre of a cell at board height, for a grid whose cell (0, 0) is centred at origin.
-    static Vec3 CellCentre(Vec3 origin, int col, int row);
+    Vec3 GridToWorld(int col, int row) const {
+        return CellCentre(gridOrigin, CELL_SIZE, Cell(col, row));
+    }
     // The point where the main camera's ray through the screen point meets the board plane.
     Vec3 ScreenToWorld(Vec3 screen) const;
     // The nearest cell to that point (exact halves to even); may lie outside the board.

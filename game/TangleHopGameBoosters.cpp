@@ -2,6 +2,7 @@
 // freeze time, wall breaking, the auto-solve pick and flight, and their per-frame looks.
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -16,8 +17,6 @@ namespace Brisklane {
 namespace {
 
 constexpr float FREEZE_SECONDS = 10.0f;
-constexpr float BOARD_HEIGHT = 0.045f;
-constexpr float PI = 3.14159265358979f;
 
 // One booster's refresh: a locked booster names its level, an open one its uses left.
 void RefreshButton(Engine::Button* button, Engine::Text* caption, bool locked, int uses,
@@ -240,8 +239,8 @@ void TangleHopGame::UpdateWallHighlight() {
     if (!material) return;
     if (_breakingWall) {
         _wallFlashPhase += 2.5f * world().time.deltaTime;
-        const float t =
-            std::clamp(0.6f * (std::sin(2.0f * PI * _wallFlashPhase) + 1.0f) / 2.0f, 0.0f, 1.0f);
+        const float t = std::clamp(
+            0.6f * (std::sin(2.0f * glm::pi<float>() * _wallFlashPhase) + 1.0f) / 2.0f, 0.0f, 1.0f);
         material->color = Engine::Color(1.0f, 1.0f - 0.4f * t, 1.0f - 0.8f * t, 1.0f);
     } else if (_wallFlashPhase > 0.0f) {
         material->color = Engine::Color(1.0f);

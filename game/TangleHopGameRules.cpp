@@ -13,8 +13,8 @@
 namespace Brisklane {
 namespace {
 
-const std::string HEAD = "head";
-const std::string TAIL = "tail";
+constexpr const char* HEAD = TangleSnake::HEAD;
+constexpr const char* TAIL = TangleSnake::TAIL;
 
 Vec3 PointerScreenPoint(const Engine::Input& input) {
     const Engine::Vec2 p = input.pointerPosition();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <glm/gtc/constants.hpp>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -17,7 +18,6 @@ constexpr float ALARM_THRESHOLD = 5.0f;
 const Engine::Color ALARM_COLOR{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr float PULSE_LENGTH = 0.3f;
 constexpr float PULSE_STRENGTH = 0.25f;
-constexpr float PI = 3.14159265358979f;
 
 // "M:SS" with unbounded minutes; `timeLeft` is never negative here.
 void FormatCountdown(float timeLeft, char (&out)[24]) {
@@ -80,7 +80,8 @@ void TangleHopGame::UpdateTimer() {
     }
     _countBackPulseTimer += dt;
     if (_countBackPulseTimer < PULSE_LENGTH) {
-        const float k = 1.0f + PULSE_STRENGTH * std::sin(PI * _countBackPulseTimer / PULSE_LENGTH);
+        const float k = 1.0f + PULSE_STRENGTH *
+                                   std::sin(glm::pi<float>() * _countBackPulseTimer / PULSE_LENGTH);
         labelTransform.localScale = Vec3(k);
     } else {
         labelTransform.localScale = Vec3(1.0f);

@@ -23,6 +23,10 @@ using Engine::Vec3;
 
 class TangleSnake : public Engine::Component {
 public:
+    // The names of the two ends that an operation acts on.
+    static constexpr const char* HEAD = "head";
+    static constexpr const char* TAIL = "tail";
+
     // Model.
     std::string colorKey;
     Color snakeColor{0.0f};
@@ -33,7 +37,7 @@ public:
     std::vector<Cell> headHistory;  // cells the head has left; top = back()
     bool enteringHole = false;
     bool inHole = false;
-    std::string enteringHoleFrom;          // "head" or "tail" once an end has reached the hole
+    std::string enteringHoleFrom;          // HEAD or TAIL once an end has reached the hole
     std::vector<Vec3> realWorldPositions;  // drawn point of each segment
 
     // Drag state written by the board's input rules, read by the drawing.
@@ -57,7 +61,6 @@ public:
     float dragLookDirZ = 0.0f;
 
     // Drawing: the body strip on this object, the drop shadow on the child "Shadow".
-    static constexpr float BODY_HEIGHT = 0.045f;
     static constexpr float SHADOW_HEIGHT = 0.004f;
     Engine::Handle<Engine::LineStrip> lineStrip;
     Engine::Handle<Engine::LineStrip> shadowRenderer;
