@@ -80,10 +80,11 @@ nlohmann::json Shown(const Engine::GameObject* panel) {
     return panel ? nlohmann::json(panel->activeInHierarchy()) : nlohmann::json();
 }
 
-nlohmann::json Booster(int uses, bool locked, const Engine::Button* button,
-                       const Engine::Text* caption) {
-    return {{"uses", uses},
-            {"locked", locked},
+nlohmann::json Booster(const TangleHopGame::Booster& booster) {
+    const Engine::Text* caption = booster.useCountText.Get();
+    const Engine::Button* button = booster.button.Get();
+    return {{"uses", booster.uses},
+            {"locked", booster.locked},
             {"caption", caption ? nlohmann::json(caption->text) : nlohmann::json()},
             {"interactable", button ? nlohmann::json(button->interactable) : nlohmann::json()}};
 }
@@ -176,24 +177,20 @@ void BoardTrace::DescribePanels(const LoseWinPanelManager* panels, nlohmann::jso
 }
 
 void BoardTrace::DescribeBoosters(const TangleHopGame& board, nlohmann::json& frame) {
-    frame["boosters"] = {
-        {"freeze", Booster(board._freezeUses, board._freezeLocked, board._freezeButton.Get(),
-                           board._freezeUseCountText.Get())},
-        {"breakWall", Booster(board._breakWallUses, board._breakWallLocked,
-                              board._breakWallButton.Get(), board._breakWallUseCountText.Get())},
-        {"autoSolve", Booster(board._autoSolveUses, board._autoSolveLocked,
-                              board._autoSolveButton.Get(), board._autoSolveUseCountText.Get())}};
+    frame["boosters"] = {{"freeze", Booster(board._freeze)},
+                         {"breakWall", Booster(board._breakWall)},
+                         {"autoSolve", Booster(board._autoSolve)}};
     frame["_breakingWall"] = board._breakingWall;
     frame["_pickingAutoSolve"] = board._pickingAutoSolve;
     frame["_freezeTimeLeft"] = board._freezeTimeLeft;
     frame["_cheatsUnlocked"] = board._cheatsUnlocked;
-    frame["popups"] = {{"freeze", Shown(board._popupFreeze.Get())},
-                       {"breakWall", Shown(board._popupWallDestroy.Get())},
-                       {"autoSolve", Shown(board._popupWing.Get())}};
+    frame["popups"] = {{"freeze", Shown(board._freeze.popup.Get())},
+                       {"breakWall", Shown(board._breakWall.popup.Get())},
+                       {"autoSolve", Shown(board._autoSolve.popup.Get())}};
     const Engine::Material* wall = board._wallMaterial.get();
     frame["wallColor"] = wall ? ColorJson(wall->color) : nlohmann::json();
-    frame["boosterImageColors"] = {{"breakWall", ImageColor(board._breakWallImage.Get())},
-                                   {"autoSolve", ImageColor(board._autoSolveImage.Get())}};
+    frame["boosterImageColors"] = {{"breakWall", ImageColor(board._breakWall.image.Get())},
+                                   {"autoSolve", ImageColor(board._autoSolve.image.Get())}};
 }
 
 }  // namespace Brisklane

@@ -47,7 +47,7 @@ void TangleHopGame::Start() {
     ShowStartingTime();
     FindFrozenIndicator();
 
-    _freezeUses = _breakWallUses = _autoSolveUses = 1;
+    _freeze.uses = _breakWall.uses = _autoSolve.uses = 1;
     UpdateBoosterLockState();
 }
 

@@ -119,7 +119,23 @@ public:
         Vec3 rotationSpeed{0.0f};
     };
 
+    // One booster on this board: its uses left, its lock, and the authored objects it is bound
+    // to (each none when the scene lacks it).
+    struct Booster {
+        int uses = 0;
+        bool locked = false;  // not yet available at this level
+        Engine::Handle<Engine::Button> button;
+        Engine::Handle<Engine::Text> useCountText;  // the caption on the button
+        Engine::Handle<GameObject> popup;           // shown at the first use ever
+        Engine::Handle<Engine::Image> image;        // tinted while the booster's mode is on
+        Engine::Color imageOrigColor{1.0f};         // the image's authored colour
+    };
+
     void CreateBoosterButtons();
+    // Finds the booster's button, adds `onClick` as its listener and, when `tinted`, takes the
+    // button's image and its authored colour.
+    void BindBoosterButton(Booster& booster, const std::string& name,
+                           void (TangleHopGame::*onClick)(), bool tinted);
     Engine::Button* FindSceneButton(const std::string& name,
                                     Engine::Handle<Engine::Text>& countText);
     void UpdateBoosterLockState();
@@ -131,7 +147,7 @@ public:
     void OnAutoSolveClicked();
     // A click on a booster: ignored when locked or spent, else marks the frame and activates,
     // the first time ever through the booster's popup.
-    void HandleBoosterClick(bool locked, int uses, const char* seenKey, GameObject* popup,
+    void HandleBoosterClick(const Booster& booster, const char* seenKey,
                             void (TangleHopGame::*activate)());
     void ShowBoosterPopup(GameObject* popup, std::function<void()> onContinue);
     void SetSnakesVisible(bool visible);
@@ -276,25 +292,9 @@ private:
     bool _breakingWall = false;
     bool _pickingAutoSolve = false;
     bool _boosterClickedThisFrame = false;
-    int _freezeUses = 0;
-    int _breakWallUses = 0;
-    int _autoSolveUses = 0;
-    bool _freezeLocked = false;
-    bool _breakWallLocked = false;
-    bool _autoSolveLocked = false;
-    Engine::Handle<Engine::Button> _freezeButton;
-    Engine::Handle<Engine::Button> _breakWallButton;
-    Engine::Handle<Engine::Button> _autoSolveButton;
-    Engine::Handle<Engine::Text> _freezeUseCountText;
-    Engine::Handle<Engine::Text> _breakWallUseCountText;
-    Engine::Handle<Engine::Text> _autoSolveUseCountText;
-    Engine::Handle<GameObject> _popupFreeze;
-    Engine::Handle<GameObject> _popupWallDestroy;
-    Engine::Handle<GameObject> _popupWing;
-    Engine::Handle<Engine::Image> _breakWallImage;
-    Engine::Handle<Engine::Image> _autoSolveImage;
-    Engine::Color _breakWallImageOrigColor{1.0f};
-    Engine::Color _autoSolveImageOrigColor{1.0f};
+    Booster _freeze;
+    Booster _breakWall;
+    Booster _autoSolve;
     float _wallFlashPhase = 0.0f;
     std::vector<WallDebris> wallDebrisList;
 

@@ -19,16 +19,17 @@ namespace {
 constexpr float FREEZE_SECONDS = 10.0f;
 
 // One booster's refresh: a locked booster names its level, an open one its uses left.
-void RefreshButton(Engine::Button* button, Engine::Text* caption, bool locked, int uses,
-                   const char* lockedCaption) {
+void RefreshButton(const TangleHopGame::Booster& booster, const char* lockedCaption) {
+    Engine::Button* button = booster.button.Get();
     if (!button) return;
-    if (locked) {
+    Engine::Text* caption = booster.useCountText.Get();
+    if (booster.locked) {
         button->interactable = false;
         if (caption) caption->text = lockedCaption;
         return;
     }
-    if (caption) caption->text = std::to_string(uses);
-    button->interactable = uses > 0;
+    if (caption) caption->text = std::to_string(booster.uses);
+    button->interactable = booster.uses > 0;
 }
 
 float SmoothStep01(float s) {
@@ -42,30 +43,13 @@ const Engine::Color TangleHopGame::BOOSTER_ACTIVE_TINT{0.65f, 0.8f, 1.0f, 1.0f};
 // ---- Binding and unlocking ------------------------------------------------------------------
 
 void TangleHopGame::CreateBoosterButtons() {
-    const Engine::Handle<TangleHopGame> self(this);
-    auto bind = [&](Engine::Button* button, void (TangleHopGame::*handler)()) {
-        if (!button) return;
-        button->onClick.AddListener([self, handler] {
-            if (TangleHopGame* board = self.Get()) (board->*handler)();
-        });
-    };
-    _freezeButton = FindSceneButton("TimeFreezer_PowerUp", _freezeUseCountText);
-    _breakWallButton = FindSceneButton("WallDestroyer_PowerUp", _breakWallUseCountText);
-    _autoSolveButton = FindSceneButton("Wing_PowerUp", _autoSolveUseCountText);
-    bind(_freezeButton.Get(), &TangleHopGame::OnFreezeTimeClicked);
-    if (Engine::Button* button = _breakWallButton.Get()) {
-        bind(button, &TangleHopGame::OnBreakWallClicked);
-        _breakWallImage = button->gameObject().GetComponent<Engine::Image>();
-        if (Engine::Image* image = _breakWallImage.Get()) _breakWallImageOrigColor = image->color;
-    }
-    if (Engine::Button* button = _autoSolveButton.Get()) {
-        bind(button, &TangleHopGame::OnAutoSolveClicked);
-        _autoSolveImage = button->gameObject().GetComponent<Engine::Image>();
-        if (Engine::Image* image = _autoSolveImage.Get()) _autoSolveImageOrigColor = image->color;
-    }
-    _popupFreeze = FindInactiveByName("Popup_Powerup_TimeFreezer");
-    _popupWallDestroy = FindInactiveByName("Popup_Powerup_WallDestroyer");
-    _popupWing = FindInactiveByName("Popup_Powerup_Wing");
+    BindBoosterButton(_freeze, "TimeFreezer_PowerUp", &TangleHopGame::OnFreezeTimeClicked, false);
+    BindBoosterButton(_breakWall, "WallDestroyer_PowerUp", &TangleHopGame::OnBreakWallClicked,
+                      true);
+    BindBoosterButton(_autoSolve, "Wing_PowerUp", &TangleHopGame::OnAutoSolveClicked, true);
+    _freeze.popup = FindInactiveByName("Popup_Powerup_TimeFreezer");
+    _breakWall.popup = FindInactiveByName("Popup_Powerup_WallDestroyer");
+    _autoSolve.popup = FindInactiveByName("Popup_Powerup_Wing");
     if (GameObject* worldCanvas = FindInactiveByName("WorldCanvas")) {
         Engine::Canvas* canvas = worldCanvas->GetComponent<Engine::Canvas>();
         if (canvas && canvas->renderMode == Engine::RenderMode::WorldSpace &&
@@ -73,6 +57,20 @@ void TangleHopGame::CreateBoosterButtons() {
             canvas->worldCamera = Engine::Camera::main();
         }
     }
+}
+
+void TangleHopGame::BindBoosterButton(Booster& booster, const std::string& name,
+                                      void (TangleHopGame::*onClick)(), bool tinted) {
+    Engine::Button* button = FindSceneButton(name, booster.useCountText);
+    booster.button = button;
+    if (!button) return;
+    const Engine::Handle<TangleHopGame> self(this);
+    button->onClick.AddListener([self, onClick] {
+        if (TangleHopGame* board = self.Get()) (board->*onClick)();
+    });
+    if (!tinted) return;
+    booster.image = button->gameObject().GetComponent<Engine::Image>();
+    if (Engine::Image* image = booster.image.Get()) booster.imageOrigColor = image->color;
 }
 
 Engine::Button* TangleHopGame::FindSceneButton(const std::string& name,
@@ -97,49 +95,43 @@ Engine::Button* TangleHopGame::FindSceneButton(const std::string& name,
 void TangleHopGame::UpdateBoosterLockState() {
     // The level number wraps like 32-bit arithmetic does.
     const int n = static_cast<int>(static_cast<uint32_t>(LevelManager::CurrentLevelIndex()) + 1u);
-    _freezeLocked = !_cheatsUnlocked && n < 1;
-    _breakWallLocked = !_cheatsUnlocked && n < 2;
-    _autoSolveLocked = !_cheatsUnlocked && n < 3;
+    _freeze.locked = !_cheatsUnlocked && n < 1;
+    _breakWall.locked = !_cheatsUnlocked && n < 2;
+    _autoSolve.locked = !_cheatsUnlocked && n < 3;
     UpdateFreezeButton();
     UpdateBreakWallButton();
     UpdateAutoSolveButton();
 }
 
 void TangleHopGame::UpdateFreezeButton() {
-    RefreshButton(_freezeButton.Get(), _freezeUseCountText.Get(), _freezeLocked, _freezeUses,
-                  "lvl 1");
+    RefreshButton(_freeze, "lvl 1");
 }
 
 void TangleHopGame::UpdateBreakWallButton() {
-    RefreshButton(_breakWallButton.Get(), _breakWallUseCountText.Get(), _breakWallLocked,
-                  _breakWallUses, "lvl 2");
+    RefreshButton(_breakWall, "lvl 2");
 }
 
 void TangleHopGame::UpdateAutoSolveButton() {
-    RefreshButton(_autoSolveButton.Get(), _autoSolveUseCountText.Get(), _autoSolveLocked,
-                  _autoSolveUses, "lvl 3");
+    RefreshButton(_autoSolve, "lvl 3");
 }
 
 // ---- Clicks and popups ----------------------------------------------------------------------
 
 void TangleHopGame::OnFreezeTimeClicked() {
-    HandleBoosterClick(_freezeLocked, _freezeUses, PREF_POPUP_FREEZE, _popupFreeze.Get(),
-                       &TangleHopGame::ActivateFreeze);
+    HandleBoosterClick(_freeze, PREF_POPUP_FREEZE, &TangleHopGame::ActivateFreeze);
 }
 
 void TangleHopGame::OnBreakWallClicked() {
-    HandleBoosterClick(_breakWallLocked, _breakWallUses, PREF_POPUP_WALL, _popupWallDestroy.Get(),
-                       &TangleHopGame::ActivateBreakWall);
+    HandleBoosterClick(_breakWall, PREF_POPUP_WALL, &TangleHopGame::ActivateBreakWall);
 }
 
 void TangleHopGame::OnAutoSolveClicked() {
-    HandleBoosterClick(_autoSolveLocked, _autoSolveUses, PREF_POPUP_WING, _popupWing.Get(),
-                       &TangleHopGame::ActivateAutoSolve);
+    HandleBoosterClick(_autoSolve, PREF_POPUP_WING, &TangleHopGame::ActivateAutoSolve);
 }
 
-void TangleHopGame::HandleBoosterClick(bool locked, int uses, const char* seenKey,
-                                       GameObject* popup, void (TangleHopGame::*activate)()) {
-    if (locked || uses <= 0) return;
+void TangleHopGame::HandleBoosterClick(const Booster& booster, const char* seenKey,
+                                       void (TangleHopGame::*activate)()) {
+    if (booster.locked || booster.uses <= 0) return;
     _boosterClickedThisFrame = true;
     Engine::Prefs& prefs = world().prefs;
     if (prefs.GetInt(seenKey, 0) != 0) {
@@ -150,7 +142,7 @@ void TangleHopGame::HandleBoosterClick(bool locked, int uses, const char* seenKe
     prefs.SetInt(seenKey, 1);
     prefs.Save();
     const Engine::Handle<TangleHopGame> self(this);
-    ShowBoosterPopup(popup, [self, activate] {
+    ShowBoosterPopup(booster.popup.Get(), [self, activate] {
         if (TangleHopGame* board = self.Get()) (board->*activate)();
     });
 }
@@ -197,7 +189,7 @@ void TangleHopGame::SetSnakesVisible(bool visible) {
 // ---- Freeze and wall breaking ---------------------------------------------------------------
 
 void TangleHopGame::ActivateFreeze() {
-    _freezeUses -= 1;
+    _freeze.uses -= 1;
     UpdateFreezeButton();
     _timeFrozen = true;
     _freezeTimeLeft = FREEZE_SECONDS;
@@ -229,7 +221,7 @@ void TangleHopGame::BreakWallAtCell(Cell cell) {
     _wallPositions.erase(cell);
     BuildMergedWallVisuals();
     _breakingWall = false;
-    _breakWallUses -= 1;
+    _breakWall.uses -= 1;
     UpdateBreakWallButton();
     SoundManager::PlayIfPresent(&SoundManager::PlayBreakWall);
 }
@@ -304,11 +296,11 @@ void TangleHopGame::UpdateWallDebris() {
 }
 
 void TangleHopGame::UpdateBoosterActiveTint() {
-    if (Engine::Image* image = _breakWallImage.Get()) {
-        image->color = _breakingWall ? BOOSTER_ACTIVE_TINT : _breakWallImageOrigColor;
+    if (Engine::Image* image = _breakWall.image.Get()) {
+        image->color = _breakingWall ? BOOSTER_ACTIVE_TINT : _breakWall.imageOrigColor;
     }
-    if (Engine::Image* image = _autoSolveImage.Get()) {
-        image->color = _pickingAutoSolve ? BOOSTER_ACTIVE_TINT : _autoSolveImageOrigColor;
+    if (Engine::Image* image = _autoSolve.image.Get()) {
+        image->color = _pickingAutoSolve ? BOOSTER_ACTIVE_TINT : _autoSolve.imageOrigColor;
     }
 }
 
@@ -360,7 +352,7 @@ void TangleHopGame::PickAutoSolveSnake(Cell cell) {
         CancelAutoSolvePick();
         return;
     }
-    _autoSolveUses -= 1;
+    _autoSolve.uses -= 1;
     UpdateAutoSolveButton();
     _pickingAutoSolve = false;
     Vec3 holePos(0.0f);
