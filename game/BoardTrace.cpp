@@ -116,7 +116,7 @@ void BoardTrace::DescribeEffects(const TangleHopGame& board, nlohmann::json& fra
         if (const TangleSnake* s = handle.Get()) particles += s->holeParticles.size();
     }
     frame["particles"] = particles;
-    frame["debris"] = board.wallDebrisList.size();
+    frame["debris"] = board.wallDebrisList_.size();
     nlohmann::json names = nlohmann::json::array();
     nlohmann::json counts = nlohmann::json::object();
     for (const auto& handle : board.mergedWallObjects()) {
@@ -132,35 +132,35 @@ void BoardTrace::Describe(const TangleHopGame& board, nlohmann::json& frame) {
     DescribeEffects(board, frame);
     frame["cols"] = board.cols_;
     frame["rows"] = board.rows_;
-    frame["timeLeft"] = board.timeLeft;
-    frame["gameOver"] = board.gameOver;
-    frame["levelComplete"] = board.levelComplete;
+    frame["timeLeft"] = board.timeLeft_;
+    frame["gameOver"] = board.gameOver_;
+    frame["levelComplete"] = board.levelComplete_;
     frame["countdown"] = Countdown(board._countBackText.Get());
     frame["_timeFrozen"] = board._timeFrozen;
     const Engine::GameObject* frozen = board._frozenImage.Get();
     frame["frozenIndicator"] = frozen ? nlohmann::json(frozen->activeSelf()) : nlohmann::json();
-    const Engine::Text* levelLabel = board.currentLevelText.Get();
+    const Engine::Text* levelLabel = board.currentLevelText_.Get();
     frame["levelLabel"] = levelLabel ? nlohmann::json(levelLabel->text) : nlohmann::json();
     DescribeBoosters(board, frame);
     nlohmann::json snakes = nlohmann::json::array();
-    for (const auto& handle : board.snakes) {
+    for (const auto& handle : board.snakes_) {
         if (const TangleSnake* s = handle.Get()) snakes.push_back(Snake(*s));
     }
     frame["snakes"] = std::move(snakes);
     nlohmann::json walls = nlohmann::json::array();
-    for (const GridPos& p : board.levelObstacles)
+    for (const GridPos& p : board.levelObstacles_)
         walls.push_back({p.x, p.y});
     frame["levelObstacles"] = std::move(walls);
     nlohmann::json completed = nlohmann::json::array();
-    for (const auto& key : board.completedHoleColors)
+    for (const auto& key : board.completedHoleColors_)
         completed.push_back(key);
     frame["completedHoleColors"] = std::move(completed);
-    const TangleSnake* held = board.draggingSnake.Get();
+    const TangleSnake* held = board.draggingSnake_.Get();
     frame["drag"] = {
         {"snake", held ? nlohmann::json(held->colorKey) : nlohmann::json()},
-        {"end", board.draggingEnd.empty() ? nlohmann::json() : nlohmann::json(board.draggingEnd)},
-        {"target", board.targetDragCell
-                       ? nlohmann::json({board.targetDragCell->x, board.targetDragCell->y})
+        {"end", board.draggingEnd_.empty() ? nlohmann::json() : nlohmann::json(board.draggingEnd_)},
+        {"target", board.targetDragCell_
+                       ? nlohmann::json({board.targetDragCell_->x, board.targetDragCell_->y})
                        : nlohmann::json()}};
 }
 

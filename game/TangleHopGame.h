@@ -57,17 +57,30 @@ class TangleHopGame : public Engine::Component {
 public:
     static constexpr float CELL_SIZE = 0.3375f;
     static constexpr float HOLE_ANIM_INTERVAL = 0.1f;
+    static constexpr float HOLE_VANISH_DURATION = 0.35f;
+    static constexpr float WALL_OUTLINE_WIDTH = 0.027f;
+
+    // One booster on this board: its uses left, its lock, and the authored objects it is bound
+    // to (each none when the scene lacks it).
+    struct Booster {
+        int uses = 0;
+        bool locked = false;  // not yet available at this level
+        Engine::Handle<Engine::Button> button;
+        Engine::Handle<Engine::Text> useCountText;  // the caption on the button
+        Engine::Handle<GameObject> popup;           // shown at the first use ever
+        Engine::Handle<Engine::Image> image;        // tinted while the booster's mode is on
+        Engine::Color imageOrigColor{1.0f};         // the image's authored colour
+    };
 
     void Start() override;
     void Update() override;
     void OnEvent(const Engine::InputEvent& event) override;
 
     // Coordinates.
-    void CalculateGridOrigin();
     // The centre of cell (0, 0) for a board of this size, centred on the world origin.
     static Vec3 GridOriginFor(int cols, int rows);
     Vec3 GridToWorld(int col, int row) const {
-        return CellCentre(gridOrigin, CELL_SIZE, Cell(col, row));
+        return CellCentre(gridOrigin_, CELL_SIZE, Cell(col, row));
     }
     // The point where the main camera's ray through the screen point meets the board plane.
     Vec3 ScreenToWorld(Vec3 screen) const;
@@ -82,26 +95,50 @@ public:
     // The text label on an object, or null.
     static Engine::Text* LabelOf(GameObject* object);
 
-    // Puzzle rules.
-    void HandleInput();
-    void TryStartDrag(Cell cell);
-    void UpdateDragMovement();
-    bool AttemptMove(TangleSnake* snake, Cell target, const std::string& end);
-    bool IsCellOccupied(int c, int r, const TangleSnake* forSnake, const std::string& end) const;
-    bool IsCellBlocked(int c, int r, const TangleSnake* forSnake, int dragSegIdx) const;
-    static int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
-    void CheckHoleEntrance(TangleSnake* snake, Cell pos, const std::string& fromEnd);
-    void UpdateHoleAnimation();
-    void CheckHoleCompletion();
-    void CheckWinCondition();
-    bool IsWall(int c, int r) const;
+    // Breaks the wall on `cell`, as a press in break-wall mode does; any other cell ends the
+    // mode.
+    void BreakWallAtCell(Cell cell);
 
-    // Countdown and labels.
-    void UpdateTimer();
-    void UpdateLevelText();
+    // Generated textures, sprites and meshes of the board.
+    // The white hard-edged disc, 64 pixels and one world unit across.
+    static std::shared_ptr<Engine::Sprite> CreateDiscSprite();
+    // The ground texture: 20 pixels per cell, 1-pixel grid lines closing all four sides.
+    static std::shared_ptr<Engine::Texture2D> CreateGridTexture(int cols, int rows);
+    // Merged walls: every build replaces all wall and border objects of the previous one.
+    void BuildMergedWallVisuals();
+    // The edge-connected groups of `cells` (4-neighbourhood).
+    static std::vector<CellSet> WallGroups(const CellSet& cells);
+    // World-space meshes of one group: the block (top plus outer sides) and the top outline
+    // (bands on edges towards free board cells, squares in concave corners).
+    static std::shared_ptr<Engine::Mesh> BuildWallBlockMesh(const CellSet& group, Vec3 origin);
+    static std::shared_ptr<Engine::Mesh> BuildWallOutlineMesh(const CellSet& group, int cols,
+                                                              int rows, Vec3 origin);
+    static std::shared_ptr<Engine::Mesh> BuildBorderMesh(int cols, int rows, Vec3 origin,
+                                                         float outlineWidth);
+    // One frame of a hole's vanish or bounce.
+    static void AnimateHole(HoleVisual& hole, float dt);
 
-    // Boosters: binding and unlocking, the click handlers, the effects, the input step's
-    // targets and the per-frame looks.
+    // Read access for the trace and tools.
+    int cols() const { return cols_; }
+    int rows() const { return rows_; }
+    bool isPlaying() const { return !gameOver_ && !levelComplete_; }
+    const std::vector<Engine::Handle<TangleSnake>>& allSnakes() const { return snakes_; }
+    const std::vector<GridPos>& obstacles() const { return levelObstacles_; }
+    const std::map<std::string, HoleVisual>& holeRecords() const { return holeVisuals_; }
+    const std::vector<Engine::Handle<GameObject>>& mergedWallObjects() const {
+        return _mergedWallObjects;
+    }
+    const CellSet& wallPositions() const { return _wallPositions; }
+    size_t liveTileFlashCount() const { return _activeTileFlashes.size(); }
+    Vec3 origin() const { return gridOrigin_; }
+
+private:
+    friend struct BoardTrace;
+
+    static constexpr float TILE_FLASH_DURATION = 0.35f;
+    static constexpr float HOLE_BOUNCE_PEAK_TIME = 0.08f;
+    static constexpr float HOLE_BOUNCE_DURATION = 0.2f;
+    static constexpr float HOLE_BOUNCE_SCALE = 1.18f;
     static constexpr const char* PREF_POPUP_FREEZE = "BoosterSeen_Freeze";
     static constexpr const char* PREF_POPUP_WALL = "BoosterSeen_WallDestroy";
     static constexpr const char* PREF_POPUP_WING = "BoosterSeen_Wing";
@@ -119,18 +156,51 @@ public:
         Vec3 rotationSpeed{0.0f};
     };
 
-    // One booster on this board: its uses left, its lock, and the authored objects it is bound
-    // to (each none when the scene lacks it).
-    struct Booster {
-        int uses = 0;
-        bool locked = false;  // not yet available at this level
-        Engine::Handle<Engine::Button> button;
-        Engine::Handle<Engine::Text> useCountText;  // the caption on the button
-        Engine::Handle<GameObject> popup;           // shown at the first use ever
-        Engine::Handle<Engine::Image> image;        // tinted while the booster's mode is on
-        Engine::Color imageOrigColor{1.0f};         // the image's authored colour
+    // A pale square fading on a cell a dragged end moved into.
+    struct TileFlash {
+        Engine::Handle<GameObject> go;
+        Engine::Handle<Engine::MeshRenderer> mr;
+        float timer = 0.0f;  // seconds left
     };
 
+    // Set-up and the frame loop.
+    void CalculateGridOrigin();
+    void SpawnSnakes();
+    void HandleLevelNavigation();
+    void ReloadActiveScene();
+    void UpdateSnakeVisuals();
+    TangleSnake* LiveSnake(size_t index) const { return snakes_[index].Get(); }
+
+    // Puzzle rules.
+    void HandleInput();
+    void TryStartDrag(Cell cell);
+    void UpdateDragMovement();
+    bool AttemptMove(TangleSnake* snake, Cell target, const std::string& end);
+    bool IsCellOccupied(int c, int r, const TangleSnake* forSnake, const std::string& end) const;
+    bool IsCellBlocked(int c, int r, const TangleSnake* forSnake, int dragSegIdx) const;
+    static int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+    void CheckHoleEntrance(TangleSnake* snake, Cell pos, const std::string& fromEnd);
+    void UpdateHoleAnimation();
+    void CheckHoleCompletion();
+    void CheckWinCondition();
+    Engine::Routine ShowWinDelayed(int wonLevelNumber);
+    bool IsWall(int c, int r) const;
+
+    // Countdown and labels.
+    void UpdateTimer();
+    void UpdateLevelText();
+
+    // Interface glue: the authored labels and indicator, and the pointer over the interface.
+    void CreateGameUI();
+    void FindCountdownLabel();
+    // The full time on the countdown label, so the board's first drawn frame never shows the
+    // label's authored text.
+    void ShowStartingTime();
+    void FindFrozenIndicator();
+    static bool IsPointerOverInterface();
+
+    // Boosters: binding and unlocking, the click handlers, the effects, the input step's
+    // targets and the per-frame looks.
     void CreateBoosterButtons();
     // Finds the booster's button, adds `onClick` as its listener and, when `tinted`, takes the
     // button's image and its authored colour.
@@ -153,7 +223,6 @@ public:
     void SetSnakesVisible(bool visible);
     void ActivateFreeze();
     void ActivateBreakWall();
-    void BreakWallAtCell(Cell cell);
     void SpawnWallDebris(Vec3 center);
     void ActivateAutoSolve();
     void CancelAutoSolvePick();
@@ -171,108 +240,44 @@ public:
     void SpawnGrid();
     void SpawnObstacles();
     void SpawnHoles();
-    // The white hard-edged disc, 64 pixels and one world unit across.
-    static std::shared_ptr<Engine::Sprite> CreateDiscSprite();
-    // The ground texture: 20 pixels per cell, 1-pixel grid lines closing all four sides.
-    static std::shared_ptr<Engine::Texture2D> CreateGridTexture(int cols, int rows);
     // Shadow offset on the ground of a point 0.075 above it, lit along `lightDirection`.
     static Vec3 ShadowOffsetFor(Vec3 lightDirection);
-
-    // Merged walls: every build replaces all wall and border objects of the previous one.
-    static constexpr float WALL_OUTLINE_WIDTH = 0.027f;
-    void BuildMergedWallVisuals();
     void BuildBorderOutline(float outlineWidth);
-    // The edge-connected groups of `cells` (4-neighbourhood).
-    static std::vector<CellSet> WallGroups(const CellSet& cells);
-    // World-space meshes of one group: the block (top plus outer sides) and the top outline
-    // (bands on edges towards free board cells, squares in concave corners).
-    static std::shared_ptr<Engine::Mesh> BuildWallBlockMesh(const CellSet& group, Vec3 origin);
-    static std::shared_ptr<Engine::Mesh> BuildWallOutlineMesh(const CellSet& group, int cols,
-                                                              int rows, Vec3 origin);
-    static std::shared_ptr<Engine::Mesh> BuildBorderMesh(int cols, int rows, Vec3 origin,
-                                                         float outlineWidth);
 
     // Board effects.
-    static constexpr float TILE_FLASH_DURATION = 0.35f;
-    static constexpr float HOLE_BOUNCE_PEAK_TIME = 0.08f;
-    static constexpr float HOLE_BOUNCE_DURATION = 0.2f;
-    static constexpr float HOLE_BOUNCE_SCALE = 1.18f;
-    static constexpr float HOLE_VANISH_DURATION = 0.35f;
-
-    // A pale square fading on a cell a dragged end moved into.
-    struct TileFlash {
-        Engine::Handle<GameObject> go;
-        Engine::Handle<Engine::MeshRenderer> mr;
-        float timer = 0.0f;  // seconds left
-    };
-
     void FlashTile(Cell cell);
     void UpdateHoleBounce();
     void UpdateTileFlashes();
-    // One frame of a hole's vanish or bounce.
-    static void AnimateHole(HoleVisual& hole, float dt);
     // The bounce's scale factor `t` seconds into it (1 outside the bounce).
     static float HoleBounceFactor(float t);
-
-    // Read access for the trace and tools.
-    int cols() const { return cols_; }
-    int rows() const { return rows_; }
-    bool isPlaying() const { return !gameOver && !levelComplete; }
-    const std::vector<Engine::Handle<TangleSnake>>& allSnakes() const { return snakes; }
-    const std::vector<GridPos>& obstacles() const { return levelObstacles; }
-    const std::map<std::string, HoleVisual>& holeRecords() const { return holeVisuals; }
-    const std::vector<Engine::Handle<GameObject>>& mergedWallObjects() const {
-        return _mergedWallObjects;
-    }
-    const CellSet& wallPositions() const { return _wallPositions; }
-    size_t liveTileFlashCount() const { return _activeTileFlashes.size(); }
-    Vec3 origin() const { return gridOrigin; }
-
-private:
-    friend struct BoardTrace;
-
-    void SpawnSnakes();
-    void CreateGameUI();
-    void FindCountdownLabel();
-    // The full time on the countdown label, so the board's first drawn frame never shows the
-    // label's authored text.
-    void ShowStartingTime();
-    void FindFrozenIndicator();
-    void HandleLevelNavigation();
-    void ReloadActiveScene();
-    void UpdateSnakeVisuals();
-    TangleSnake* LiveSnake(size_t index) const { return snakes[index].Get(); }
-    Engine::Routine ShowWinDelayed(int wonLevelNumber);
-    // Interface glue: the pointer over an interface element.
-    static bool IsPointerOverInterface();
 
     // Level.
     int cols_ = 0;
     int rows_ = 0;
-    float levelTime = 0.0f;
-    const std::vector<LevelHole>* levelHoles = nullptr;
-    const std::vector<LevelSnake>* levelSnakes = nullptr;
-    std::vector<GridPos> levelObstacles;
-    Vec3 gridOrigin{0.0f};
-    std::vector<Engine::Handle<TangleSnake>> snakes;
-    Engine::Handle<LoseWinPanelManager> panelManager;
+    float levelTime_ = 0.0f;
+    const std::vector<LevelHole>* levelHoles_ = nullptr;
+    const std::vector<LevelSnake>* levelSnakes_ = nullptr;
+    std::vector<GridPos> levelObstacles_;
+    Vec3 gridOrigin_{0.0f};
+    std::vector<Engine::Handle<TangleSnake>> snakes_;
+    Engine::Handle<LoseWinPanelManager> panelManager_;
     bool _cheatsUnlocked = false;
     bool _keyRightArrow = false;
     bool _keyLeftArrow = false;
     bool _keyU = false;
 
     // Play state.
-    float timeLeft = 0.0f;
-    bool gameOver = false;
-    bool levelComplete = false;
-    float holeAnimTimer = 0.0f;
-    std::set<std::string> completedHoleColors;
-    std::map<std::string, HoleVisual> holeVisuals;
+    float timeLeft_ = 0.0f;
+    bool gameOver_ = false;
+    bool levelComplete_ = false;
+    float holeAnimTimer_ = 0.0f;
+    std::set<std::string> completedHoleColors_;
+    std::map<std::string, HoleVisual> holeVisuals_;
 
     // Generated board scene.
-    std::shared_ptr<Engine::Sprite> circleSprite;
-    Vec3 shadowOffset{0.0f};
-    std::map<int64_t, Engine::Handle<GameObject>> obstacleObjects;
+    std::shared_ptr<Engine::Sprite> circleSprite_;
+    Vec3 shadowOffset_{0.0f};
+    std::map<int64_t, Engine::Handle<GameObject>> obstacleObjects_;
     std::shared_ptr<Engine::Material> _wallMaterial;
     std::shared_ptr<Engine::Material> _wallOutlineMaterial;
     const Engine::Shader* _cachedLitShader = nullptr;
@@ -281,10 +286,10 @@ private:
     std::vector<TileFlash> _activeTileFlashes;
 
     // Drag.
-    int moveCooldown = 0;
-    Engine::Handle<TangleSnake> draggingSnake;
-    std::string draggingEnd;
-    std::optional<Cell> targetDragCell;
+    int moveCooldown_ = 0;
+    Engine::Handle<TangleSnake> draggingSnake_;
+    std::string draggingEnd_;
+    std::optional<Cell> targetDragCell_;
 
     // Boosters.
     bool _timeFrozen = false;
@@ -296,7 +301,7 @@ private:
     Booster _breakWall;
     Booster _autoSolve;
     float _wallFlashPhase = 0.0f;
-    std::vector<WallDebris> wallDebrisList;
+    std::vector<WallDebris> wallDebrisList_;
 
     // Countdown display and level label.
     Engine::Handle<Engine::Text> _countBackText;
@@ -305,7 +310,7 @@ private:
     float _countBackPulseTimer = -1.0f;
     bool _wasFrozenLastFrame = false;
     Engine::Handle<GameObject> _frozenImage;
-    Engine::Handle<Engine::Text> currentLevelText;
+    Engine::Handle<Engine::Text> currentLevelText_;
 };
 
 }  // namespace Brisklane

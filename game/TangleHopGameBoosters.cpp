@@ -179,7 +179,7 @@ void TangleHopGame::ShowBoosterPopup(GameObject* popup, std::function<void()> on
 }
 
 void TangleHopGame::SetSnakesVisible(bool visible) {
-    for (size_t i = 0; i < snakes.size(); ++i) {
+    for (size_t i = 0; i < snakes_.size(); ++i) {
         TangleSnake* snake = LiveSnake(i);
         if (!snake || snake->inHole) continue;
         snake->gameObject().SetActive(visible);
@@ -207,17 +207,17 @@ void TangleHopGame::ActivateBreakWall() {
 
 void TangleHopGame::BreakWallAtCell(Cell cell) {
     const int64_t key = Pack(cell.x, cell.y);
-    auto placeholder = obstacleObjects.find(key);
-    if (placeholder == obstacleObjects.end()) {
+    auto placeholder = obstacleObjects_.find(key);
+    if (placeholder == obstacleObjects_.end()) {
         _breakingWall = false;
         return;
     }
-    std::erase_if(levelObstacles, [cell](const GridPos& p) { return p.ToCell() == cell; });
+    std::erase_if(levelObstacles_, [cell](const GridPos& p) { return p.ToCell() == cell; });
     if (GameObject* object = placeholder->second.Get()) {
         SpawnWallDebris(object->transform.position());
         world().Destroy(object);
     }
-    obstacleObjects.erase(placeholder);
+    obstacleObjects_.erase(placeholder);
     _wallPositions.erase(cell);
     BuildMergedWallVisuals();
     _breakingWall = false;
@@ -266,21 +266,21 @@ void TangleHopGame::SpawnWallDebris(Vec3 center) {
         debris.startColor = Engine::Color(1.0f);
         const Vec3 e = random.OnUnitSphere();
         debris.rotationSpeed = e * random.Range(200.0f, 600.0f);
-        wallDebrisList.push_back(debris);
+        wallDebrisList_.push_back(debris);
     }
 }
 
 void TangleHopGame::UpdateWallDebris() {
     const float dt = world().time.deltaTime;
     // Walked from the back, so removing a finished piece leaves the rest in place.
-    for (size_t i = wallDebrisList.size(); i-- > 0;) {
-        WallDebris& debris = wallDebrisList[i];
+    for (size_t i = wallDebrisList_.size(); i-- > 0;) {
+        WallDebris& debris = wallDebrisList_[i];
         debris.age += dt;
         const float k = debris.age / debris.lifetime;
         GameObject* piece = debris.go.Get();
         if (k >= 1.0f || !piece) {
             if (piece) world().Destroy(piece);
-            wallDebrisList.erase(wallDebrisList.begin() + static_cast<std::ptrdiff_t>(i));
+            wallDebrisList_.erase(wallDebrisList_.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         debris.velocity.y -= 3.0f * dt;
@@ -321,7 +321,7 @@ void TangleHopGame::ActivateAutoSolve() {
     }
     _breakingWall = false;
     _pickingAutoSolve = true;
-    for (size_t i = 0; i < snakes.size(); ++i) {
+    for (size_t i = 0; i < snakes_.size(); ++i) {
         if (TangleSnake* snake = LiveSnake(i); snake && IsPickable(*snake)) {
             snake->autoSolveHighlighted = true;
         }
@@ -330,14 +330,14 @@ void TangleHopGame::ActivateAutoSolve() {
 
 void TangleHopGame::CancelAutoSolvePick() {
     _pickingAutoSolve = false;
-    for (size_t i = 0; i < snakes.size(); ++i) {
+    for (size_t i = 0; i < snakes_.size(); ++i) {
         if (TangleSnake* snake = LiveSnake(i)) snake->autoSolveHighlighted = false;
     }
 }
 
 void TangleHopGame::PickAutoSolveSnake(Cell cell) {
     TangleSnake* picked = nullptr;
-    for (size_t i = 0; i < snakes.size() && !picked; ++i) {
+    for (size_t i = 0; i < snakes_.size() && !picked; ++i) {
         TangleSnake* snake = LiveSnake(i);
         if (!snake || !IsPickable(*snake)) continue;
         if (std::find(snake->segments.begin(), snake->segments.end(), cell) !=
@@ -345,7 +345,7 @@ void TangleHopGame::PickAutoSolveSnake(Cell cell) {
             picked = snake;
         }
     }
-    for (size_t i = 0; i < snakes.size(); ++i) {
+    for (size_t i = 0; i < snakes_.size(); ++i) {
         if (TangleSnake* snake = LiveSnake(i)) snake->autoSolveHighlighted = false;
     }
     if (!picked) {
@@ -356,7 +356,7 @@ void TangleHopGame::PickAutoSolveSnake(Cell cell) {
     UpdateAutoSolveButton();
     _pickingAutoSolve = false;
     Vec3 holePos(0.0f);
-    for (const LevelHole& hole : *levelHoles) {
+    for (const LevelHole& hole : *levelHoles_) {
         if (hole.colorKey == picked->colorKey) {
             holePos = GridToWorld(hole.position.x, hole.position.y);
             break;
@@ -376,10 +376,10 @@ Engine::Routine TangleHopGame::AutoSolveFlight(Engine::Handle<TangleSnake> handl
     if (!snake) co_return;
     snake->autoSolving = true;
     snake->autoSolveLookTarget = holePos;
-    if (draggingSnake.Get() == snake) {
-        draggingSnake = nullptr;
-        draggingEnd.clear();
-        targetDragCell.reset();
+    if (draggingSnake_.Get() == snake) {
+        draggingSnake_ = nullptr;
+        draggingEnd_.clear();
+        targetDragCell_.reset();
     }
     const int count = static_cast<int>(snake->realWorldPositions.size());
     if (count == 0) {
@@ -426,7 +426,7 @@ Engine::Routine TangleHopGame::AutoSolveFlight(Engine::Handle<TangleSnake> handl
         point = arcEnd;
     snake->SetHoleTarget(holePos);
     snake->SpawnHoleBurst();
-    if (auto it = holeVisuals.find(snake->colorKey); it != holeVisuals.end()) {
+    if (auto it = holeVisuals_.find(snake->colorKey); it != holeVisuals_.end()) {
         it->second.bounceTimer = 0.0f;
     }
     snake->segments.clear();

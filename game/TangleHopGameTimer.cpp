@@ -37,21 +37,21 @@ void TangleHopGame::UpdateTimer() {
             _freezeTimeLeft = 0.0f;
         }
     } else {
-        timeLeft -= dt;
+        timeLeft_ -= dt;
     }
 
     Engine::Text* label = _countBackText.Get();
-    if (timeLeft <= 0.0f) {
-        timeLeft = 0.0f;
-        gameOver = true;
+    if (timeLeft_ <= 0.0f) {
+        timeLeft_ = 0.0f;
+        gameOver_ = true;
         if (label) label->text = "0:00";
         SoundManager::PlayIfPresent(&SoundManager::PlayGameOver);
-        if (LoseWinPanelManager* panel = panelManager.Get()) panel->ShowLose();
+        if (LoseWinPanelManager* panel = panelManager_.Get()) panel->ShowLose();
         return;
     }
 
     char text[24];
-    FormatCountdown(timeLeft, text);
+    FormatCountdown(timeLeft_, text);
 
     GameObject* frozen = _frozenImage.Get();
     if (!_wasFrozenLastFrame && _timeFrozen && frozen) frozen->SetActive(true);
@@ -62,7 +62,7 @@ void TangleHopGame::UpdateTimer() {
     if (label->text != text) label->text = text;
     Transform& labelTransform = label->gameObject().transform;
 
-    if (timeLeft > ALARM_THRESHOLD || _timeFrozen) {
+    if (timeLeft_ > ALARM_THRESHOLD || _timeFrozen) {
         label->color = _countBackDefaultColor;
         labelTransform.localScale = Vec3(1.0f);
         _lastWholeSec = -1;
@@ -71,7 +71,7 @@ void TangleHopGame::UpdateTimer() {
     }
 
     label->color = ALARM_COLOR;
-    const int wholeSecond = static_cast<int>(std::floor(timeLeft));
+    const int wholeSecond = static_cast<int>(std::floor(timeLeft_));
     if (wholeSecond == _lastWholeSec) {
         if (_countBackPulseTimer < 0.0f) return;
     } else {
@@ -93,12 +93,12 @@ void TangleHopGame::ShowStartingTime() {
     Engine::Text* label = _countBackText.Get();
     if (!label) return;
     char text[24];
-    FormatCountdown(std::max(timeLeft, 0.0f), text);
+    FormatCountdown(std::max(timeLeft_, 0.0f), text);
     label->text = text;
 }
 
 void TangleHopGame::UpdateLevelText() {
-    if (Engine::Text* label = currentLevelText.Get()) {
+    if (Engine::Text* label = currentLevelText_.Get()) {
         label->text = "Level " + std::to_string(LevelManager::CurrentLevelIndex() + 1);
     }
 }

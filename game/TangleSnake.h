@@ -83,7 +83,6 @@ public:
     float tonguePhaseTime = 0.0f;
     float tongueExtend = 0.0f;  // 0 in, 1 fully out
     Engine::Handle<Engine::LineStrip> tongueProngL, tongueProngR;
-    static const Color tongueColor;
 
     // Tail end marker: a chevron when the tail may be dragged, a cross when not.
     Engine::Handle<Engine::SpriteRenderer> tailArrowIndicator, tailXIndicator;
@@ -116,9 +115,6 @@ public:
 
     void RemoveSegmentForHole();  // one cell drops at the end away from the hole
     void SetHoleTarget(Vec3 pos) { holeWorldPos_ = pos; }
-    Vec3 holeWorldPos() const { return holeWorldPos_; }
-    // Moves the drawn points one frame further into the hole.
-    void UpdateHoleSlide(float deltaTime);
     void SetInHole();
 
     // Per-frame drawing update, driven by the board: particles, the hole slide and the end of
@@ -127,17 +123,9 @@ public:
 
     Vec3 GridToWorld(Cell cell) const;
 
-    // Drawing set-up.
-    void CreateLineStrip();
-    void CreateShadowRenderer();
+    // Generated textures of the drawing.
     // A 1-pixel-wide grey gradient, full at the middle row and 0.55 at the edges.
     static std::shared_ptr<Engine::Texture2D> CreateCylinderGradient(int height);
-    void CreateEyes();
-    void CreateTongue();
-    Engine::LineStrip* CreateTongueProng(const std::string& name);
-    void CreateTailIndicators();
-    Engine::SpriteRenderer* CreateCircleSprite(const std::string& name, Color color, float radius,
-                                               int sortOrder);
     static std::shared_ptr<Engine::Texture2D> CreateChevronTexture();
     static std::shared_ptr<Engine::Texture2D> CreateCrossTexture();
 
@@ -145,6 +133,25 @@ public:
     // caller's buffer, which keeps its capacity.
     std::vector<Vec3> BuildSmoothPositions() const;
     void BuildSmoothPositions(std::vector<Vec3>& out) const;
+
+    // A burst of particles from the hole, as for a swallowed segment.
+    void SpawnHoleBurst();
+
+private:
+    static const Color tongueColor;
+
+    // Moves the drawn points one frame further into the hole.
+    void UpdateHoleSlide(float deltaTime);
+
+    // Drawing set-up.
+    void CreateLineStrip();
+    void CreateShadowRenderer();
+    void CreateEyes();
+    void CreateTongue();
+    Engine::LineStrip* CreateTongueProng(const std::string& name);
+    void CreateTailIndicators();
+    Engine::SpriteRenderer* CreateCircleSprite(const std::string& name, Color color, float radius,
+                                               int sortOrder);
 
     // Per-frame drawing steps.
     void UpdateDragAnimation(float dt);
@@ -154,12 +161,9 @@ public:
     void UpdateTailIndicator();
     // The body pulses towards translucent white while `autoSolveHighlighted` is set.
     void UpdateHighlightFlash(float dt);
-    void SpawnHoleBurst();
     void UpdateHoleParticles(float dt);
     // Switches off the strips and prongs and hides the eyes, pupils and tail markers.
     void HideVisuals();
-
-private:
     void InitDrawing();
     void SnapToCells();
     void MatchPointsToSegments();
