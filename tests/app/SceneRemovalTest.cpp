@@ -5,6 +5,7 @@
 // may write at most one log line per board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -34,79 +35,76 @@ json ShippedGameScene() {
 // One authored piece: an object given by its path from a scene root, or one of its components.
 struct Piece {
     std::string path;
-    std::string component;   // empty: the object and everything below it
-    size_t objectCount = 1;  // objects that go with it
+    std::string component;             // empty: the object and everything below it
+    std::vector<std::string> objects;  // names of the objects that go with it
+    std::vector<size_t> at;     // child indices from the scene's root list down to the object
+    size_t componentIndex = 0;  // its place among the object's components
+    std::string name;           // the case name, unique within the table
 };
-
-std::string CaseName(const Piece& piece) {
-    std::string name = (piece.component.empty() ? "Object_" : "Component_") + piece.path;
-    if (!piece.component.empty()) name += "_" + piece.component;
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
-}
 
 void PrintTo(const Piece& piece, std::ostream* os) {
     *os << piece.path << (piece.component.empty() ? "" : " #" + piece.component);
 }
 
-size_t CountObjects(const json& object) {
-    size_t n = 1;
+void CollectNames(const json& object, std::vector<std::string>& out) {
+    out.push_back(object["name"].get<std::string>());
     for (const json& child : object.value("children", json::array()))
-        n += CountObjects(child);
-    return n;
+        CollectNames(child, out);
 }
 
-void CollectPieces(const json& object, const std::string& parentPath, std::vector<Piece>& out) {
+void CollectPieces(const json& object, const std::string& parentPath, std::vector<size_t> at,
+                   std::vector<Piece>& out) {
     const std::string path = parentPath.empty()
                                  ? object["name"].get<std::string>()
                                  : parentPath + "/" + object["name"].get<std::string>();
-    out.push_back({path, "", CountObjects(object)});
-    for (const json& component : object.value("components", json::array()))
-        out.push_back({path, component["type"].get<std::string>(), 0});
-    for (const json& child : object.value("children", json::array()))
-        CollectPieces(child, path, out);
+    Piece whole{path, "", {}, at, 0, ""};
+    CollectNames(object, whole.objects);
+    out.push_back(whole);
+    const json components = object.value("components", json::array());
+    for (size_t i = 0; i < components.size(); ++i)
+        out.push_back({path, components[i]["type"].get<std::string>(), {}, at, i, ""});
+    const json children = object.value("children", json::array());
+    for (size_t i = 0; i < children.size(); ++i) {
+        std::vector<size_t> childAt = at;
+        childAt.push_back(i);
+        CollectPieces(children[i], path, childAt, out);
+    }
+}
+
+// Readable case names; a name that repeats (two objects of one name under one parent, or two
+// components of one type) gets a number.
+void NameCases(std::vector<Piece>& pieces) {
+    std::map<std::string, int> seen;
+    for (Piece& piece : pieces) {
+        std::string name = (piece.component.empty() ? "Object_" : "Component_") + piece.path;
+        if (!piece.component.empty()) name += "_" + piece.component;
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        }
+        const int repeat = seen[name]++;
+        piece.name = repeat == 0 ? name : name + "_" + std::to_string(repeat + 1);
+    }
 }
 
 std::vector<Piece> ScenePieces() {
     const json scene = ShippedGameScene();
     std::vector<Piece> pieces;
-    for (const json& root : scene["objects"])
-        CollectPieces(root, "", pieces);
+    for (size_t i = 0; i < scene["objects"].size(); ++i)
+        CollectPieces(scene["objects"][i], "", {i}, pieces);
+    NameCases(pieces);
     return pieces;
-}
-
-// The list that holds the object at `path` and the object's index in it.
-std::pair<json*, size_t> Locate(json& scene, const std::string& path) {
-    json* list = &scene["objects"];
-    size_t start = 0;
-    while (true) {
-        const size_t slash = path.find('/', start);
-        const std::string name = path.substr(start, slash - start);
-        size_t index = 0;
-        while (index < list->size() && (*list)[index]["name"] != name)
-            ++index;
-        if (index == list->size()) throw std::runtime_error("no object at " + path);
-        if (slash == std::string::npos) return {list, index};
-        list = &(*list)[index]["children"];
-        start = slash + 1;
-    }
 }
 
 json Without(const Piece& piece) {
     json scene = ShippedGameScene();
-    auto [list, index] = Locate(scene, piece.path);
+    json* list = &scene["objects"];
+    for (size_t depth = 0; depth + 1 < piece.at.size(); ++depth)
+        list = &(*list)[piece.at[depth]]["children"];
+    const size_t index = piece.at.back();
     if (piece.component.empty()) {
         list->erase(index);
-        return scene;
-    }
-    json& components = (*list)[index]["components"];
-    for (size_t i = 0; i < components.size(); ++i) {
-        if (components[i]["type"] == piece.component) {
-            components.erase(i);
-            break;
-        }
+    } else {
+        (*list)[index]["components"].erase(piece.componentIndex);
     }
     return scene;
 }
@@ -377,14 +375,28 @@ TEST_P(SceneWithout, CostsOnlyItsOwnFeaturesAndOneLogLinePerBoard) {
     for (const std::string& line : run.gameLog)
         counts[line]++;
     const size_t boards = Boards(run.frames).size();
-    EXPECT_LE(counts.size(), piece.component.empty() ? piece.objectCount : 1)
-        << testing::PrintToString(counts);
     for (const auto& [line, count] : counts)
         EXPECT_LE(count, boards) << line;
+    if (!piece.component.empty()) {
+        EXPECT_LE(counts.size(), 1u) << testing::PrintToString(counts);
+        return;
+    }
+    // Without an object, each line names a different one of the objects that went.
+    std::vector<std::string> unnamed = piece.objects;
+    std::sort(unnamed.begin(), unnamed.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const auto& [line, count] : counts) {
+        auto named = std::find_if(unnamed.begin(), unnamed.end(), [&](const std::string& name) {
+            return line.find(name) != std::string::npos;
+        });
+        EXPECT_TRUE(named != unnamed.end())
+            << "a line that names no missing object of its own: " << line;
+        if (named != unnamed.end()) unnamed.erase(named);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GameScene, SceneWithout, ::testing::ValuesIn(ScenePieces()),
-                         [](const auto& info) { return CaseName(info.param); });
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace TangleHop
