@@ -142,8 +142,8 @@ void TangleHopGame::Update() {
     UpdateHoleBounce();
     UpdateSnakeVisuals();
     HandleLevelNavigation();
-    // A board without a level has nothing to play: its zero countdown would lose the level in
-    // the same frame as its empty snake list won it.
+    // A board without a level has nothing to play: it neither runs out of its zero countdown
+    // nor is won with its empty snake list.
     if (gameOver_ || levelComplete_ || !levelSnakes_) {
         _keyU = false;
         return;
