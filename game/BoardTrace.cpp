@@ -80,10 +80,11 @@ nlohmann::json Shown(const Engine::GameObject* panel) {
     return panel ? nlohmann::json(panel->activeInHierarchy()) : nlohmann::json();
 }
 
-nlohmann::json Booster(int uses, bool locked, const Engine::Button* button,
-                       const Engine::Text* caption) {
-    return {{"uses", uses},
-            {"locked", locked},
+nlohmann::json Booster(const TangleHopGame::Booster& booster) {
+    const Engine::Text* caption = booster.useCountText.Get();
+    const Engine::Button* button = booster.button.Get();
+    return {{"uses", booster.uses},
+            {"locked", booster.locked},
             {"caption", caption ? nlohmann::json(caption->text) : nlohmann::json()},
             {"interactable", button ? nlohmann::json(button->interactable) : nlohmann::json()}};
 }
@@ -115,7 +116,7 @@ void BoardTrace::DescribeEffects(const TangleHopGame& board, nlohmann::json& fra
         if (const TangleSnake* s = handle.Get()) particles += s->holeParticles.size();
     }
     frame["particles"] = particles;
-    frame["debris"] = board.wallDebrisList.size();
+    frame["debris"] = board.wallDebrisList_.size();
     nlohmann::json names = nlohmann::json::array();
     nlohmann::json counts = nlohmann::json::object();
     for (const auto& handle : board.mergedWallObjects()) {
@@ -131,35 +132,35 @@ void BoardTrace::Describe(const TangleHopGame& board, nlohmann::json& frame) {
     DescribeEffects(board, frame);
     frame["cols"] = board.cols_;
     frame["rows"] = board.rows_;
-    frame["timeLeft"] = board.timeLeft;
-    frame["gameOver"] = board.gameOver;
-    frame["levelComplete"] = board.levelComplete;
+    frame["timeLeft"] = board.timeLeft_;
+    frame["gameOver"] = board.gameOver_;
+    frame["levelComplete"] = board.levelComplete_;
     frame["countdown"] = Countdown(board._countBackText.Get());
     frame["_timeFrozen"] = board._timeFrozen;
     const Engine::GameObject* frozen = board._frozenImage.Get();
     frame["frozenIndicator"] = frozen ? nlohmann::json(frozen->activeSelf()) : nlohmann::json();
-    const Engine::Text* levelLabel = board.currentLevelText.Get();
+    const Engine::Text* levelLabel = board.currentLevelText_.Get();
     frame["levelLabel"] = levelLabel ? nlohmann::json(levelLabel->text) : nlohmann::json();
     DescribeBoosters(board, frame);
     nlohmann::json snakes = nlohmann::json::array();
-    for (const auto& handle : board.snakes) {
+    for (const auto& handle : board.snakes_) {
         if (const TangleSnake* s = handle.Get()) snakes.push_back(Snake(*s));
     }
     frame["snakes"] = std::move(snakes);
     nlohmann::json walls = nlohmann::json::array();
-    for (const GridPos& p : board.levelObstacles)
+    for (const GridPos& p : board.levelObstacles_)
         walls.push_back({p.x, p.y});
     frame["levelObstacles"] = std::move(walls);
     nlohmann::json completed = nlohmann::json::array();
-    for (const auto& key : board.completedHoleColors)
+    for (const auto& key : board.completedHoleColors_)
         completed.push_back(key);
     frame["completedHoleColors"] = std::move(completed);
-    const TangleSnake* held = board.draggingSnake.Get();
+    const TangleSnake* held = board.draggingSnake_.Get();
     frame["drag"] = {
         {"snake", held ? nlohmann::json(held->colorKey) : nlohmann::json()},
-        {"end", board.draggingEnd.empty() ? nlohmann::json() : nlohmann::json(board.draggingEnd)},
-        {"target", board.targetDragCell
-                       ? nlohmann::json({board.targetDragCell->x, board.targetDragCell->y})
+        {"end", board.draggingEnd_.empty() ? nlohmann::json() : nlohmann::json(board.draggingEnd_)},
+        {"target", board.targetDragCell_
+                       ? nlohmann::json({board.targetDragCell_->x, board.targetDragCell_->y})
                        : nlohmann::json()}};
 }
 
@@ -176,24 +177,20 @@ void BoardTrace::DescribePanels(const LoseWinPanelManager* panels, nlohmann::jso
 }
 
 void BoardTrace::DescribeBoosters(const TangleHopGame& board, nlohmann::json& frame) {
-    frame["boosters"] = {
-        {"freeze", Booster(board._freezeUses, board._freezeLocked, board._freezeButton.Get(),
-                           board._freezeUseCountText.Get())},
-        {"breakWall", Booster(board._breakWallUses, board._breakWallLocked,
-                              board._breakWallButton.Get(), board._breakWallUseCountText.Get())},
-        {"autoSolve", Booster(board._autoSolveUses, board._autoSolveLocked,
-                              board._autoSolveButton.Get(), board._autoSolveUseCountText.Get())}};
+    frame["boosters"] = {{"freeze", Booster(board._freeze)},
+                         {"breakWall", Booster(board._breakWall)},
+                         {"autoSolve", Booster(board._autoSolve)}};
     frame["_breakingWall"] = board._breakingWall;
     frame["_pickingAutoSolve"] = board._pickingAutoSolve;
     frame["_freezeTimeLeft"] = board._freezeTimeLeft;
     frame["_cheatsUnlocked"] = board._cheatsUnlocked;
-    frame["popups"] = {{"freeze", Shown(board._popupFreeze.Get())},
-                       {"breakWall", Shown(board._popupWallDestroy.Get())},
-                       {"autoSolve", Shown(board._popupWing.Get())}};
+    frame["popups"] = {{"freeze", Shown(board._freeze.popup.Get())},
+                       {"breakWall", Shown(board._breakWall.popup.Get())},
+                       {"autoSolve", Shown(board._autoSolve.popup.Get())}};
     const Engine::Material* wall = board._wallMaterial.get();
     frame["wallColor"] = wall ? ColorJson(wall->color) : nlohmann::json();
-    frame["boosterImageColors"] = {{"breakWall", ImageColor(board._breakWallImage.Get())},
-                                   {"autoSolve", ImageColor(board._autoSolveImage.Get())}};
+    frame["boosterImageColors"] = {{"breakWall", ImageColor(board._breakWall.image.Get())},
+                                   {"autoSolve", ImageColor(board._autoSolve.image.Get())}};
 }
 
 }  // namespace Brisklane

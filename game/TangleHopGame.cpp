@@ -12,9 +12,6 @@
 #include "game/TangleColors.h"
 
 namespace Brisklane {
-namespace {
-constexpr float BOARD_HEIGHT = 0.045f;
-}  // namespace
 
 void TangleHopGame::Start() {
     const LevelData* level = LevelManager::GetCurrentLevel();
@@ -26,10 +23,10 @@ void TangleHopGame::Start() {
     }
     cols_ = level->cols;
     rows_ = level->rows;
-    levelTime = level->timeLimit;
-    levelHoles = &level->holes;
-    levelSnakes = &level->snakes;
-    levelObstacles = level->obstacles;
+    levelTime_ = level->timeLimit;
+    levelHoles_ = &level->holes;
+    levelSnakes_ = &level->snakes;
+    levelObstacles_ = level->obstacles;
 
     CreateSprites();
     CalculateGridOrigin();
@@ -39,17 +36,18 @@ void TangleHopGame::Start() {
     SpawnHoles();
     SpawnSnakes();
 
-    gameOver = false;
-    levelComplete = false;
-    holeAnimTimer = 0.0f;
-    timeLeft = levelTime;
+    gameOver_ = false;
+    levelComplete_ = false;
+    holeAnimTimer_ = 0.0f;
+    timeLeft_ = levelTime_;
 
-    panelManager = world().FindObjectOfType<LoseWinPanelManager>();
+    panelManager_ = world().FindObjectOfType<LoseWinPanelManager>();
     CreateGameUI();
     FindCountdownLabel();
+    ShowStartingTime();
     FindFrozenIndicator();
 
-    _freezeUses = _breakWallUses = _autoSolveUses = 1;
+    _freeze.uses = _breakWall.uses = _autoSolve.uses = 1;
     UpdateBoosterLockState();
 }
 
@@ -59,12 +57,7 @@ Vec3 TangleHopGame::GridOriginFor(int cols, int rows) {
 }
 
 void TangleHopGame::CalculateGridOrigin() {
-    gridOrigin = GridOriginFor(cols_, rows_);
-}
-
-Vec3 TangleHopGame::CellCentre(Vec3 origin, int col, int row) {
-    return {origin.x + static_cast<float>(col) * CELL_SIZE, BOARD_HEIGHT,
-            origin.z - static_cast<float>(row) * CELL_SIZE};
+    gridOrigin_ = GridOriginFor(cols_, rows_);
 }
 
 Vec3 TangleHopGame::ScreenToWorld(Vec3 screen) const {
@@ -78,8 +71,8 @@ Vec3 TangleHopGame::ScreenToWorld(Vec3 screen) const {
 Cell TangleHopGame::ScreenToGrid(Vec3 screen) const {
     if (!Engine::Camera::main()) return {-1, -1};
     const Vec3 h = ScreenToWorld(screen);
-    const float col = std::nearbyint((h.x - gridOrigin.x) / CELL_SIZE);
-    const float row = std::nearbyint((gridOrigin.z - h.z) / CELL_SIZE);
+    const float col = std::nearbyint((h.x - gridOrigin_.x) / CELL_SIZE);
+    const float row = std::nearbyint((gridOrigin_.z - h.z) / CELL_SIZE);
     // A ray parallel to the board never meets it; such a point maps to no cell.
     if (!std::isfinite(col) || !std::isfinite(row) || std::fabs(col) > 1e9f ||
         std::fabs(row) > 1e9f) {
@@ -89,7 +82,7 @@ Cell TangleHopGame::ScreenToGrid(Vec3 screen) const {
 }
 
 void TangleHopGame::SpawnSnakes() {
-    for (const LevelSnake& record : *levelSnakes) {
+    for (const LevelSnake& record : *levelSnakes_) {
         GameObject* object = world().CreateObject("Snake_" + record.colorKey, &gameObject());
         auto* snake = object->AddComponent<TangleSnake>();
         std::vector<Cell> cells;
@@ -97,8 +90,8 @@ void TangleHopGame::SpawnSnakes() {
         for (const GridPos& p : record.segments)
             cells.push_back(p.ToCell());
         snake->Init(record.colorKey, TangleColors::GetColor(record.colorKey), cells, CELL_SIZE,
-                    gridOrigin, circleSprite, shadowOffset, record.canMoveByTail);
-        snakes.emplace_back(snake);
+                    gridOrigin_, circleSprite_, shadowOffset_, record.canMoveByTail);
+        snakes_.emplace_back(snake);
     }
 }
 
@@ -149,9 +142,9 @@ void TangleHopGame::Update() {
     UpdateHoleBounce();
     UpdateSnakeVisuals();
     HandleLevelNavigation();
-    // A board without a level has nothing to play: its zero countdown would lose the level in
-    // the same frame as its empty snake list won it.
-    if (gameOver || levelComplete || !levelSnakes) {
+    // A board without a level has nothing to play: it neither runs out of its zero countdown
+    // nor is won with its empty snake list.
+    if (gameOver_ || levelComplete_ || !levelSnakes_) {
         _keyU = false;
         return;
     }
@@ -171,12 +164,14 @@ void TangleHopGame::Update() {
     UpdateTileFlashes();
     UpdateWallDebris();
     CheckHoleCompletion();
-    CheckWinCondition();
+    // Both end states are final: a countdown that ran out in this frame has lost the level,
+    // even when the last snake reached its hole in the same frame.
+    if (!gameOver_) CheckWinCondition();
 }
 
 void TangleHopGame::UpdateSnakeVisuals() {
     const float dt = world().time.deltaTime;
-    for (size_t i = 0; i < snakes.size(); ++i) {
+    for (size_t i = 0; i < snakes_.size(); ++i) {
         if (TangleSnake* snake = LiveSnake(i)) snake->UpdateVisuals(dt);
     }
 }

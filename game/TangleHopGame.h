@@ -22,6 +22,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
+#include "game/BoardSpace.h"
 #include "game/LevelData.h"
 #include "game/TangleSnake.h"
 
@@ -56,18 +57,31 @@ class TangleHopGame : public Engine::Component {
 public:
     static constexpr float CELL_SIZE = 0.3375f;
     static constexpr float HOLE_ANIM_INTERVAL = 0.1f;
+    static constexpr float HOLE_VANISH_DURATION = 0.35f;
+    static constexpr float WALL_OUTLINE_WIDTH = 0.027f;
+
+    // One booster on this board: its uses left, its lock, and the authored objects it is bound
+    // to (each none when the scene lacks it).
+    struct Booster {
+        int uses = 0;
+        bool locked = false;  // not yet available at this level
+        Engine::Handle<Engine::Button> button;
+        Engine::Handle<Engine::Text> useCountText;  // the caption on the button
+        Engine::Handle<GameObject> popup;           // shown at the first use ever
+        Engine::Handle<Engine::Image> image;        // tinted while the booster's mode is on
+        Engine::Color imageOrigColor{1.0f};         // the image's authored colour
+    };
 
     void Start() override;
     void Update() override;
     void OnEvent(const Engine::InputEvent& event) override;
 
     // Coordinates.
-    void CalculateGridOrigin();
     // The centre of cell (0, 0) for a board of this size, centred on the world origin.
     static Vec3 GridOriginFor(int cols, int rows);
-    Vec3 GridToWorld(int col, int row) const { return CellCentre(gridOrigin, col, row); }
-    // The centre of a cell at board height, for a grid whose cell (0, 0) is centred at origin.
-    static Vec3 CellCentre(Vec3 origin, int col, int row);
+    Vec3 GridToWorld(int col, int row) const {
+        return CellCentre(gridOrigin_, CELL_SIZE, Cell(col, row));
+    }
     // The point where the main camera's ray through the screen point meets the board plane.
     Vec3 ScreenToWorld(Vec3 screen) const;
     // The nearest cell to that point (exact halves to even); may lie outside the board.
@@ -81,26 +95,54 @@ public:
     // The text label on an object, or null.
     static Engine::Text* LabelOf(GameObject* object);
 
-    // Puzzle rules.
-    void HandleInput();
-    void TryStartDrag(Cell cell);
-    void UpdateDragMovement();
-    bool AttemptMove(TangleSnake* snake, Cell target, const std::string& end);
-    bool IsCellOccupied(int c, int r, const TangleSnake* forSnake, const std::string& end) const;
-    bool IsCellBlocked(int c, int r, const TangleSnake* forSnake, int dragSegIdx) const;
-    static int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
-    void CheckHoleEntrance(TangleSnake* snake, Cell pos, const std::string& fromEnd);
-    void UpdateHoleAnimation();
-    void CheckHoleCompletion();
-    void CheckWinCondition();
-    bool IsWall(int c, int r) const;
+    // Breaks the wall on `cell`, as a press in break-wall mode does; any other cell ends the
+    // mode.
+    void BreakWallAtCell(Cell cell);
 
-    // Countdown and labels.
-    void UpdateTimer();
-    void UpdateLevelText();
+    // Generated textures, sprites and meshes of the board.
+    // The white hard-edged disc, 64 pixels and one world unit across.
+    static std::shared_ptr<Engine::Sprite> CreateDiscSprite();
+    // The ground texture: 20 pixels per cell, 1-pixel grid lines closing all four sides.
+    static std::shared_ptr<Engine::Texture2D> CreateGridTexture(int cols, int rows);
+    // Merged walls: every build replaces all wall and border objects of the previous one.
+    void BuildMergedWallVisuals();
+    // The edge-connected groups of `cells` (4-neighbourhood).
+    static std::vector<CellSet> WallGroups(const CellSet& cells);
+    // World-space meshes of one group: the block (top plus outer sides) and the top outline
+    // (bands on edges towards free board cells, squares in concave corners).
+    static std::shared_ptr<Engine::Mesh> BuildWallBlockMesh(const CellSet& group, Vec3 origin);
+    static std::shared_ptr<Engine::Mesh> BuildWallOutlineMesh(const CellSet& group, int cols,
+                                                              int rows, Vec3 origin);
+    static std::shared_ptr<Engine::Mesh> BuildBorderMesh(int cols, int rows, Vec3 origin,
+                                                         float outlineWidth);
+    // One frame of a hole's vanish or bounce.
+    static void AnimateHole(HoleVisual& hole, float dt);
 
-    // Boosters: binding and unlocking, the click handlers, the effects, the input step's
-    // targets and the per-frame looks.
+    // Read access for the trace and tools.
+    int cols() const { return cols_; }
+    int rows() const { return rows_; }
+    bool isPlaying() const { return !gameOver_ && !levelComplete_; }
+    const std::vector<Engine::Handle<TangleSnake>>& allSnakes() const { return snakes_; }
+    const std::vector<GridPos>& obstacles() const { return levelObstacles_; }
+    const std::map<std::string, HoleVisual>& holeRecords() const { return holeVisuals_; }
+    const std::vector<Engine::Handle<GameObject>>& mergedWallObjects() const {
+        return _mergedWallObjects;
+    }
+    const CellSet& wallPositions() const { return _wallPositions; }
+    size_t liveTileFlashCount() const { return _activeTileFlashes.size(); }
+    Vec3 origin() const { return gridOrigin_; }
+
+    // Shadow offset on the ground of a point 0.075 above it, lit along `lightDirection`; shared
+    // with other snakes drawn outside a board.
+    static Vec3 ShadowOffsetFor(Vec3 lightDirection);
+
+private:
+    friend struct BoardTrace;
+
+    static constexpr float TILE_FLASH_DURATION = 0.35f;
+    static constexpr float HOLE_BOUNCE_PEAK_TIME = 0.08f;
+    static constexpr float HOLE_BOUNCE_DURATION = 0.2f;
+    static constexpr float HOLE_BOUNCE_SCALE = 1.18f;
     static constexpr const char* PREF_POPUP_FREEZE = "BoosterSeen_Freeze";
     static constexpr const char* PREF_POPUP_WALL = "BoosterSeen_WallDestroy";
     static constexpr const char* PREF_POPUP_WING = "BoosterSeen_Wing";
@@ -118,7 +160,56 @@ public:
         Vec3 rotationSpeed{0.0f};
     };
 
+    // A pale square fading on a cell a dragged end moved into.
+    struct TileFlash {
+        Engine::Handle<GameObject> go;
+        Engine::Handle<Engine::MeshRenderer> mr;
+        float timer = 0.0f;  // seconds left
+    };
+
+    // Set-up and the frame loop.
+    void CalculateGridOrigin();
+    void SpawnSnakes();
+    void HandleLevelNavigation();
+    void ReloadActiveScene();
+    void UpdateSnakeVisuals();
+    TangleSnake* LiveSnake(size_t index) const { return snakes_[index].Get(); }
+
+    // Puzzle rules.
+    void HandleInput();
+    void TryStartDrag(Cell cell);
+    void UpdateDragMovement();
+    bool AttemptMove(TangleSnake* snake, Cell target, const std::string& end);
+    bool IsCellOccupied(int c, int r, const TangleSnake* forSnake, const std::string& end) const;
+    bool IsCellBlocked(int c, int r, const TangleSnake* forSnake, int dragSegIdx) const;
+    static int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+    void CheckHoleEntrance(TangleSnake* snake, Cell pos, const std::string& fromEnd);
+    void UpdateHoleAnimation();
+    void CheckHoleCompletion();
+    void CheckWinCondition();
+    Engine::Routine ShowWinDelayed(int wonLevelNumber);
+    bool IsWall(int c, int r) const;
+
+    // Countdown and labels.
+    void UpdateTimer();
+    void UpdateLevelText();
+
+    // Interface glue: the authored labels and indicator, and the pointer over the interface.
+    void CreateGameUI();
+    void FindCountdownLabel();
+    // The full time on the countdown label, so the board's first drawn frame never shows the
+    // label's authored text.
+    void ShowStartingTime();
+    void FindFrozenIndicator();
+    static bool IsPointerOverInterface();
+
+    // Boosters: binding and unlocking, the click handlers, the effects, the input step's
+    // targets and the per-frame looks.
     void CreateBoosterButtons();
+    // Finds the booster's button, adds `onClick` as its listener and, when `tinted`, takes the
+    // button's image and its authored colour.
+    void BindBoosterButton(Booster& booster, const std::string& name,
+                           void (TangleHopGame::*onClick)(), bool tinted);
     Engine::Button* FindSceneButton(const std::string& name,
                                     Engine::Handle<Engine::Text>& countText);
     void UpdateBoosterLockState();
@@ -130,13 +221,12 @@ public:
     void OnAutoSolveClicked();
     // A click on a booster: ignored when locked or spent, else marks the frame and activates,
     // the first time ever through the booster's popup.
-    void HandleBoosterClick(bool locked, int uses, const char* seenKey, GameObject* popup,
+    void HandleBoosterClick(const Booster& booster, const char* seenKey,
                             void (TangleHopGame::*activate)());
     void ShowBoosterPopup(GameObject* popup, std::function<void()> onContinue);
     void SetSnakesVisible(bool visible);
     void ActivateFreeze();
     void ActivateBreakWall();
-    void BreakWallAtCell(Cell cell);
     void SpawnWallDebris(Vec3 center);
     void ActivateAutoSolve();
     void CancelAutoSolvePick();
@@ -154,105 +244,42 @@ public:
     void SpawnGrid();
     void SpawnObstacles();
     void SpawnHoles();
-    // The white hard-edged disc, 64 pixels and one world unit across.
-    static std::shared_ptr<Engine::Sprite> CreateDiscSprite();
-    // The ground texture: 20 pixels per cell, 1-pixel grid lines closing all four sides.
-    static std::shared_ptr<Engine::Texture2D> CreateGridTexture(int cols, int rows);
-    // Shadow offset on the ground of a point 0.075 above it, lit along `lightDirection`.
-    static Vec3 ShadowOffsetFor(Vec3 lightDirection);
-
-    // Merged walls: every build replaces all wall and border objects of the previous one.
-    static constexpr float WALL_OUTLINE_WIDTH = 0.027f;
-    void BuildMergedWallVisuals();
     void BuildBorderOutline(float outlineWidth);
-    // The edge-connected groups of `cells` (4-neighbourhood).
-    static std::vector<CellSet> WallGroups(const CellSet& cells);
-    // World-space meshes of one group: the block (top plus outer sides) and the top outline
-    // (bands on edges towards free board cells, squares in concave corners).
-    static std::shared_ptr<Engine::Mesh> BuildWallBlockMesh(const CellSet& group, Vec3 origin);
-    static std::shared_ptr<Engine::Mesh> BuildWallOutlineMesh(const CellSet& group, int cols,
-                                                              int rows, Vec3 origin);
-    static std::shared_ptr<Engine::Mesh> BuildBorderMesh(int cols, int rows, Vec3 origin,
-                                                         float outlineWidth);
 
     // Board effects.
-    static constexpr float TILE_FLASH_DURATION = 0.35f;
-    static constexpr float HOLE_BOUNCE_PEAK_TIME = 0.08f;
-    static constexpr float HOLE_BOUNCE_DURATION = 0.2f;
-    static constexpr float HOLE_BOUNCE_SCALE = 1.18f;
-    static constexpr float HOLE_VANISH_DURATION = 0.35f;
-
-    // A pale square fading on a cell a dragged end moved into.
-    struct TileFlash {
-        Engine::Handle<GameObject> go;
-        Engine::Handle<Engine::MeshRenderer> mr;
-        float timer = 0.0f;  // seconds left
-    };
-
     void FlashTile(Cell cell);
     void UpdateHoleBounce();
     void UpdateTileFlashes();
-    // One frame of a hole's vanish or bounce.
-    static void AnimateHole(HoleVisual& hole, float dt);
     // The bounce's scale factor `t` seconds into it (1 outside the bounce).
     static float HoleBounceFactor(float t);
-
-    // Read access for the trace and tools.
-    int cols() const { return cols_; }
-    int rows() const { return rows_; }
-    bool isPlaying() const { return !gameOver && !levelComplete; }
-    const std::vector<Engine::Handle<TangleSnake>>& allSnakes() const { return snakes; }
-    const std::vector<GridPos>& obstacles() const { return levelObstacles; }
-    const std::map<std::string, HoleVisual>& holeRecords() const { return holeVisuals; }
-    const std::vector<Engine::Handle<GameObject>>& mergedWallObjects() const {
-        return _mergedWallObjects;
-    }
-    const CellSet& wallPositions() const { return _wallPositions; }
-    size_t liveTileFlashCount() const { return _activeTileFlashes.size(); }
-    Vec3 origin() const { return gridOrigin; }
-
-private:
-    friend struct BoardTrace;
-
-    void SpawnSnakes();
-    void CreateGameUI();
-    void FindCountdownLabel();
-    void FindFrozenIndicator();
-    void HandleLevelNavigation();
-    void ReloadActiveScene();
-    void UpdateSnakeVisuals();
-    TangleSnake* LiveSnake(size_t index) const { return snakes[index].Get(); }
-    Engine::Routine ShowWinDelayed(int wonLevelNumber);
-    // Interface glue: the pointer over an interface element.
-    static bool IsPointerOverInterface();
 
     // Level.
     int cols_ = 0;
     int rows_ = 0;
-    float levelTime = 0.0f;
-    const std::vector<LevelHole>* levelHoles = nullptr;
-    const std::vector<LevelSnake>* levelSnakes = nullptr;
-    std::vector<GridPos> levelObstacles;
-    Vec3 gridOrigin{0.0f};
-    std::vector<Engine::Handle<TangleSnake>> snakes;
-    Engine::Handle<LoseWinPanelManager> panelManager;
+    float levelTime_ = 0.0f;
+    const std::vector<LevelHole>* levelHoles_ = nullptr;
+    const std::vector<LevelSnake>* levelSnakes_ = nullptr;
+    std::vector<GridPos> levelObstacles_;
+    Vec3 gridOrigin_{0.0f};
+    std::vector<Engine::Handle<TangleSnake>> snakes_;
+    Engine::Handle<LoseWinPanelManager> panelManager_;
     bool _cheatsUnlocked = false;
     bool _keyRightArrow = false;
     bool _keyLeftArrow = false;
     bool _keyU = false;
 
     // Play state.
-    float timeLeft = 0.0f;
-    bool gameOver = false;
-    bool levelComplete = false;
-    float holeAnimTimer = 0.0f;
-    std::set<std::string> completedHoleColors;
-    std::map<std::string, HoleVisual> holeVisuals;
+    float timeLeft_ = 0.0f;
+    bool gameOver_ = false;
+    bool levelComplete_ = false;
+    float holeAnimTimer_ = 0.0f;
+    std::set<std::string> completedHoleColors_;
+    std::map<std::string, HoleVisual> holeVisuals_;
 
     // Generated board scene.
-    std::shared_ptr<Engine::Sprite> circleSprite;
-    Vec3 shadowOffset{0.0f};
-    std::map<int64_t, Engine::Handle<GameObject>> obstacleObjects;
+    std::shared_ptr<Engine::Sprite> circleSprite_;
+    Vec3 shadowOffset_{0.0f};
+    std::map<int64_t, Engine::Handle<GameObject>> obstacleObjects_;
     std::shared_ptr<Engine::Material> _wallMaterial;
     std::shared_ptr<Engine::Material> _wallOutlineMaterial;
     const Engine::Shader* _cachedLitShader = nullptr;
@@ -261,10 +288,10 @@ private:
     std::vector<TileFlash> _activeTileFlashes;
 
     // Drag.
-    int moveCooldown = 0;
-    Engine::Handle<TangleSnake> draggingSnake;
-    std::string draggingEnd;
-    std::optional<Cell> targetDragCell;
+    int moveCooldown_ = 0;
+    Engine::Handle<TangleSnake> draggingSnake_;
+    std::string draggingEnd_;
+    std::optional<Cell> targetDragCell_;
 
     // Boosters.
     bool _timeFrozen = false;
@@ -272,27 +299,11 @@ private:
     bool _breakingWall = false;
     bool _pickingAutoSolve = false;
     bool _boosterClickedThisFrame = false;
-    int _freezeUses = 0;
-    int _breakWallUses = 0;
-    int _autoSolveUses = 0;
-    bool _freezeLocked = false;
-    bool _breakWallLocked = false;
-    bool _autoSolveLocked = false;
-    Engine::Handle<Engine::Button> _freezeButton;
-    Engine::Handle<Engine::Button> _breakWallButton;
-    Engine::Handle<Engine::Button> _autoSolveButton;
-    Engine::Handle<Engine::Text> _freezeUseCountText;
-    Engine::Handle<Engine::Text> _breakWallUseCountText;
-    Engine::Handle<Engine::Text> _autoSolveUseCountText;
-    Engine::Handle<GameObject> _popupFreeze;
-    Engine::Handle<GameObject> _popupWallDestroy;
-    Engine::Handle<GameObject> _popupWing;
-    Engine::Handle<Engine::Image> _breakWallImage;
-    Engine::Handle<Engine::Image> _autoSolveImage;
-    Engine::Color _breakWallImageOrigColor{1.0f};
-    Engine::Color _autoSolveImageOrigColor{1.0f};
+    Booster _freeze;
+    Booster _breakWall;
+    Booster _autoSolve;
     float _wallFlashPhase = 0.0f;
-    std::vector<WallDebris> wallDebrisList;
+    std::vector<WallDebris> wallDebrisList_;
 
     // Countdown display and level label.
     Engine::Handle<Engine::Text> _countBackText;
@@ -301,7 +312,7 @@ private:
     float _countBackPulseTimer = -1.0f;
     bool _wasFrozenLastFrame = false;
     Engine::Handle<GameObject> _frozenImage;
-    Engine::Handle<Engine::Text> currentLevelText;
+    Engine::Handle<Engine::Text> currentLevelText_;
 };
 
 }  // namespace Brisklane

@@ -2,6 +2,7 @@
 // freeze time, wall breaking, the auto-solve pick and flight, and their per-frame looks.
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -16,20 +17,19 @@ namespace Brisklane {
 namespace {
 
 constexpr float FREEZE_SECONDS = 10.0f;
-constexpr float BOARD_HEIGHT = 0.045f;
-constexpr float PI = 3.14159265358979f;
 
 // One booster's refresh: a locked booster names its level, an open one its uses left.
-void RefreshButton(Engine::Button* button, Engine::Text* caption, bool locked, int uses,
-                   const char* lockedCaption) {
+void RefreshButton(const TangleHopGame::Booster& booster, const char* lockedCaption) {
+    Engine::Button* button = booster.button.Get();
     if (!button) return;
-    if (locked) {
+    Engine::Text* caption = booster.useCountText.Get();
+    if (booster.locked) {
         button->interactable = false;
         if (caption) caption->text = lockedCaption;
         return;
     }
-    if (caption) caption->text = std::to_string(uses);
-    button->interactable = uses > 0;
+    if (caption) caption->text = std::to_string(booster.uses);
+    button->interactable = booster.uses > 0;
 }
 
 float SmoothStep01(float s) {
@@ -43,30 +43,13 @@ const Engine::Color TangleHopGame::BOOSTER_ACTIVE_TINT{0.65f, 0.8f, 1.0f, 1.0f};
 // ---- Binding and unlocking ------------------------------------------------------------------
 
 void TangleHopGame::CreateBoosterButtons() {
-    const Engine::Handle<TangleHopGame> self(this);
-    auto bind = [&](Engine::Button* button, void (TangleHopGame::*handler)()) {
-        if (!button) return;
-        button->onClick.AddListener([self, handler] {
-            if (TangleHopGame* board = self.Get()) (board->*handler)();
-        });
-    };
-    _freezeButton = FindSceneButton("TimeFreezer_PowerUp", _freezeUseCountText);
-    _breakWallButton = FindSceneButton("WallDestroyer_PowerUp", _breakWallUseCountText);
-    _autoSolveButton = FindSceneButton("Wing_PowerUp", _autoSolveUseCountText);
-    bind(_freezeButton.Get(), &TangleHopGame::OnFreezeTimeClicked);
-    if (Engine::Button* button = _breakWallButton.Get()) {
-        bind(button, &TangleHopGame::OnBreakWallClicked);
-        _breakWallImage = button->gameObject().GetComponent<Engine::Image>();
-        if (Engine::Image* image = _breakWallImage.Get()) _breakWallImageOrigColor = image->color;
-    }
-    if (Engine::Button* button = _autoSolveButton.Get()) {
-        bind(button, &TangleHopGame::OnAutoSolveClicked);
-        _autoSolveImage = button->gameObject().GetComponent<Engine::Image>();
-        if (Engine::Image* image = _autoSolveImage.Get()) _autoSolveImageOrigColor = image->color;
-    }
-    _popupFreeze = FindInactiveByName("Popup_Powerup_TimeFreezer");
-    _popupWallDestroy = FindInactiveByName("Popup_Powerup_WallDestroyer");
-    _popupWing = FindInactiveByName("Popup_Powerup_Wing");
+    BindBoosterButton(_freeze, "TimeFreezer_PowerUp", &TangleHopGame::OnFreezeTimeClicked, false);
+    BindBoosterButton(_breakWall, "WallDestroyer_PowerUp", &TangleHopGame::OnBreakWallClicked,
+                      true);
+    BindBoosterButton(_autoSolve, "Wing_PowerUp", &TangleHopGame::OnAutoSolveClicked, true);
+    _freeze.popup = FindInactiveByName("Popup_Powerup_TimeFreezer");
+    _breakWall.popup = FindInactiveByName("Popup_Powerup_WallDestroyer");
+    _autoSolve.popup = FindInactiveByName("Popup_Powerup_Wing");
     if (GameObject* worldCanvas = FindInactiveByName("WorldCanvas")) {
         Engine::Canvas* canvas = worldCanvas->GetComponent<Engine::Canvas>();
         if (canvas && canvas->renderMode == Engine::RenderMode::WorldSpace &&
@@ -74,6 +57,20 @@ void TangleHopGame::CreateBoosterButtons() {
             canvas->worldCamera = Engine::Camera::main();
         }
     }
+}
+
+void TangleHopGame::BindBoosterButton(Booster& booster, const std::string& name,
+                                      void (TangleHopGame::*onClick)(), bool tinted) {
+    Engine::Button* button = FindSceneButton(name, booster.useCountText);
+    booster.button = button;
+    if (!button) return;
+    const Engine::Handle<TangleHopGame> self(this);
+    button->onClick.AddListener([self, onClick] {
+        if (TangleHopGame* board = self.Get()) (board->*onClick)();
+    });
+    if (!tinted) return;
+    booster.image = button->gameObject().GetComponent<Engine::Image>();
+    if (Engine::Image* image = booster.image.Get()) booster.imageOrigColor = image->color;
 }
 
 Engine::Button* TangleHopGame::FindSceneButton(const std::string& name,
@@ -98,49 +95,43 @@ Engine::Button* TangleHopGame::FindSceneButton(const std::string& name,
 void TangleHopGame::UpdateBoosterLockState() {
     // The level number wraps like 32-bit arithmetic does.
     const int n = static_cast<int>(static_cast<uint32_t>(LevelManager::CurrentLevelIndex()) + 1u);
-    _freezeLocked = !_cheatsUnlocked && n < 1;
-    _breakWallLocked = !_cheatsUnlocked && n < 2;
-    _autoSolveLocked = !_cheatsUnlocked && n < 3;
+    _freeze.locked = !_cheatsUnlocked && n < 1;
+    _breakWall.locked = !_cheatsUnlocked && n < 2;
+    _autoSolve.locked = !_cheatsUnlocked && n < 3;
     UpdateFreezeButton();
     UpdateBreakWallButton();
     UpdateAutoSolveButton();
 }
 
 void TangleHopGame::UpdateFreezeButton() {
-    RefreshButton(_freezeButton.Get(), _freezeUseCountText.Get(), _freezeLocked, _freezeUses,
-                  "lvl 1");
+    RefreshButton(_freeze, "lvl 1");
 }
 
 void TangleHopGame::UpdateBreakWallButton() {
-    RefreshButton(_breakWallButton.Get(), _breakWallUseCountText.Get(), _breakWallLocked,
-                  _breakWallUses, "lvl 2");
+    RefreshButton(_breakWall, "lvl 2");
 }
 
 void TangleHopGame::UpdateAutoSolveButton() {
-    RefreshButton(_autoSolveButton.Get(), _autoSolveUseCountText.Get(), _autoSolveLocked,
-                  _autoSolveUses, "lvl 3");
+    RefreshButton(_autoSolve, "lvl 3");
 }
 
 // ---- Clicks and popups ----------------------------------------------------------------------
 
 void TangleHopGame::OnFreezeTimeClicked() {
-    HandleBoosterClick(_freezeLocked, _freezeUses, PREF_POPUP_FREEZE, _popupFreeze.Get(),
-                       &TangleHopGame::ActivateFreeze);
+    HandleBoosterClick(_freeze, PREF_POPUP_FREEZE, &TangleHopGame::ActivateFreeze);
 }
 
 void TangleHopGame::OnBreakWallClicked() {
-    HandleBoosterClick(_breakWallLocked, _breakWallUses, PREF_POPUP_WALL, _popupWallDestroy.Get(),
-                       &TangleHopGame::ActivateBreakWall);
+    HandleBoosterClick(_breakWall, PREF_POPUP_WALL, &TangleHopGame::ActivateBreakWall);
 }
 
 void TangleHopGame::OnAutoSolveClicked() {
-    HandleBoosterClick(_autoSolveLocked, _autoSolveUses, PREF_POPUP_WING, _popupWing.Get(),
-                       &TangleHopGame::ActivateAutoSolve);
+    HandleBoosterClick(_autoSolve, PREF_POPUP_WING, &TangleHopGame::ActivateAutoSolve);
 }
 
-void TangleHopGame::HandleBoosterClick(bool locked, int uses, const char* seenKey,
-                                       GameObject* popup, void (TangleHopGame::*activate)()) {
-    if (locked || uses <= 0) return;
+void TangleHopGame::HandleBoosterClick(const Booster& booster, const char* seenKey,
+                                       void (TangleHopGame::*activate)()) {
+    if (booster.locked || booster.uses <= 0) return;
     _boosterClickedThisFrame = true;
     Engine::Prefs& prefs = world().prefs;
     if (prefs.GetInt(seenKey, 0) != 0) {
@@ -151,13 +142,17 @@ void TangleHopGame::HandleBoosterClick(bool locked, int uses, const char* seenKe
     prefs.SetInt(seenKey, 1);
     prefs.Save();
     const Engine::Handle<TangleHopGame> self(this);
-    ShowBoosterPopup(popup, [self, activate] {
+    ShowBoosterPopup(booster.popup.Get(), [self, activate] {
         if (TangleHopGame* board = self.Get()) (board->*activate)();
     });
 }
 
 void TangleHopGame::ShowBoosterPopup(GameObject* popup, std::function<void()> onContinue) {
-    if (!popup) {
+    // A popup that nothing can close would hide the snakes for the rest of the level, so one
+    // without a Continue button is skipped like a missing one.
+    GameObject* continueObject = FindInChildren(popup, "ButtonContinue");
+    if (!continueObject) {
+        if (popup) Engine::Log::Warning("Popup has no ButtonContinue: " + popup->name);
         if (onContinue) onContinue();
         return;
     }
@@ -167,8 +162,6 @@ void TangleHopGame::ShowBoosterPopup(GameObject* popup, std::function<void()> on
         canvas->gameObject().AddComponent<Engine::GraphicRaycaster>();
     }
     SetSnakesVisible(false);
-    GameObject* continueObject = FindInChildren(popup, "ButtonContinue");
-    if (!continueObject) return;
     Engine::Button* button = continueObject->GetComponent<Engine::Button>();
     if (!button) button = continueObject->AddComponent<Engine::Button>();
     if (!continueObject->GetComponent<Engine::Graphic>()) {
@@ -186,7 +179,7 @@ void TangleHopGame::ShowBoosterPopup(GameObject* popup, std::function<void()> on
 }
 
 void TangleHopGame::SetSnakesVisible(bool visible) {
-    for (size_t i = 0; i < snakes.size(); ++i) {
+    for (size_t i = 0; i < snakes_.size(); ++i) {
         TangleSnake* snake = LiveSnake(i);
         if (!snake || snake->inHole) continue;
         snake->gameObject().SetActive(visible);
@@ -196,7 +189,7 @@ void TangleHopGame::SetSnakesVisible(bool visible) {
 // ---- Freeze and wall breaking ---------------------------------------------------------------
 
 void TangleHopGame::ActivateFreeze() {
-    _freezeUses -= 1;
+    _freeze.uses -= 1;
     UpdateFreezeButton();
     _timeFrozen = true;
     _freezeTimeLeft = FREEZE_SECONDS;
@@ -214,21 +207,21 @@ void TangleHopGame::ActivateBreakWall() {
 
 void TangleHopGame::BreakWallAtCell(Cell cell) {
     const int64_t key = Pack(cell.x, cell.y);
-    auto placeholder = obstacleObjects.find(key);
-    if (placeholder == obstacleObjects.end()) {
+    auto placeholder = obstacleObjects_.find(key);
+    if (placeholder == obstacleObjects_.end()) {
         _breakingWall = false;
         return;
     }
-    std::erase_if(levelObstacles, [cell](const GridPos& p) { return p.ToCell() == cell; });
+    std::erase_if(levelObstacles_, [cell](const GridPos& p) { return p.ToCell() == cell; });
     if (GameObject* object = placeholder->second.Get()) {
         SpawnWallDebris(object->transform.position());
         world().Destroy(object);
     }
-    obstacleObjects.erase(placeholder);
+    obstacleObjects_.erase(placeholder);
     _wallPositions.erase(cell);
     BuildMergedWallVisuals();
     _breakingWall = false;
-    _breakWallUses -= 1;
+    _breakWall.uses -= 1;
     UpdateBreakWallButton();
     SoundManager::PlayIfPresent(&SoundManager::PlayBreakWall);
 }
@@ -238,8 +231,8 @@ void TangleHopGame::UpdateWallHighlight() {
     if (!material) return;
     if (_breakingWall) {
         _wallFlashPhase += 2.5f * world().time.deltaTime;
-        const float t =
-            std::clamp(0.6f * (std::sin(2.0f * PI * _wallFlashPhase) + 1.0f) / 2.0f, 0.0f, 1.0f);
+        const float t = std::clamp(
+            0.6f * (std::sin(2.0f * glm::pi<float>() * _wallFlashPhase) + 1.0f) / 2.0f, 0.0f, 1.0f);
         material->color = Engine::Color(1.0f, 1.0f - 0.4f * t, 1.0f - 0.8f * t, 1.0f);
     } else if (_wallFlashPhase > 0.0f) {
         material->color = Engine::Color(1.0f);
@@ -273,21 +266,21 @@ void TangleHopGame::SpawnWallDebris(Vec3 center) {
         debris.startColor = Engine::Color(1.0f);
         const Vec3 e = random.OnUnitSphere();
         debris.rotationSpeed = e * random.Range(200.0f, 600.0f);
-        wallDebrisList.push_back(debris);
+        wallDebrisList_.push_back(debris);
     }
 }
 
 void TangleHopGame::UpdateWallDebris() {
     const float dt = world().time.deltaTime;
     // Walked from the back, so removing a finished piece leaves the rest in place.
-    for (size_t i = wallDebrisList.size(); i-- > 0;) {
-        WallDebris& debris = wallDebrisList[i];
+    for (size_t i = wallDebrisList_.size(); i-- > 0;) {
+        WallDebris& debris = wallDebrisList_[i];
         debris.age += dt;
         const float k = debris.age / debris.lifetime;
         GameObject* piece = debris.go.Get();
         if (k >= 1.0f || !piece) {
             if (piece) world().Destroy(piece);
-            wallDebrisList.erase(wallDebrisList.begin() + static_cast<std::ptrdiff_t>(i));
+            wallDebrisList_.erase(wallDebrisList_.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         debris.velocity.y -= 3.0f * dt;
@@ -303,11 +296,11 @@ void TangleHopGame::UpdateWallDebris() {
 }
 
 void TangleHopGame::UpdateBoosterActiveTint() {
-    if (Engine::Image* image = _breakWallImage.Get()) {
-        image->color = _breakingWall ? BOOSTER_ACTIVE_TINT : _breakWallImageOrigColor;
+    if (Engine::Image* image = _breakWall.image.Get()) {
+        image->color = _breakingWall ? BOOSTER_ACTIVE_TINT : _breakWall.imageOrigColor;
     }
-    if (Engine::Image* image = _autoSolveImage.Get()) {
-        image->color = _pickingAutoSolve ? BOOSTER_ACTIVE_TINT : _autoSolveImageOrigColor;
+    if (Engine::Image* image = _autoSolve.image.Get()) {
+        image->color = _pickingAutoSolve ? BOOSTER_ACTIVE_TINT : _autoSolve.imageOrigColor;
     }
 }
 
@@ -328,7 +321,7 @@ void TangleHopGame::ActivateAutoSolve() {
     }
     _breakingWall = false;
     _pickingAutoSolve = true;
-    for (size_t i = 0; i < snakes.size(); ++i) {
+    for (size_t i = 0; i < snakes_.size(); ++i) {
         if (TangleSnake* snake = LiveSnake(i); snake && IsPickable(*snake)) {
             snake->autoSolveHighlighted = true;
         }
@@ -337,14 +330,14 @@ void TangleHopGame::ActivateAutoSolve() {
 
 void TangleHopGame::CancelAutoSolvePick() {
     _pickingAutoSolve = false;
-    for (size_t i = 0; i < snakes.size(); ++i) {
+    for (size_t i = 0; i < snakes_.size(); ++i) {
         if (TangleSnake* snake = LiveSnake(i)) snake->autoSolveHighlighted = false;
     }
 }
 
 void TangleHopGame::PickAutoSolveSnake(Cell cell) {
     TangleSnake* picked = nullptr;
-    for (size_t i = 0; i < snakes.size() && !picked; ++i) {
+    for (size_t i = 0; i < snakes_.size() && !picked; ++i) {
         TangleSnake* snake = LiveSnake(i);
         if (!snake || !IsPickable(*snake)) continue;
         if (std::find(snake->segments.begin(), snake->segments.end(), cell) !=
@@ -352,18 +345,18 @@ void TangleHopGame::PickAutoSolveSnake(Cell cell) {
             picked = snake;
         }
     }
-    for (size_t i = 0; i < snakes.size(); ++i) {
+    for (size_t i = 0; i < snakes_.size(); ++i) {
         if (TangleSnake* snake = LiveSnake(i)) snake->autoSolveHighlighted = false;
     }
     if (!picked) {
         CancelAutoSolvePick();
         return;
     }
-    _autoSolveUses -= 1;
+    _autoSolve.uses -= 1;
     UpdateAutoSolveButton();
     _pickingAutoSolve = false;
     Vec3 holePos(0.0f);
-    for (const LevelHole& hole : *levelHoles) {
+    for (const LevelHole& hole : *levelHoles_) {
         if (hole.colorKey == picked->colorKey) {
             holePos = GridToWorld(hole.position.x, hole.position.y);
             break;
@@ -383,10 +376,10 @@ Engine::Routine TangleHopGame::AutoSolveFlight(Engine::Handle<TangleSnake> handl
     if (!snake) co_return;
     snake->autoSolving = true;
     snake->autoSolveLookTarget = holePos;
-    if (draggingSnake.Get() == snake) {
-        draggingSnake = nullptr;
-        draggingEnd.clear();
-        targetDragCell.reset();
+    if (draggingSnake_.Get() == snake) {
+        draggingSnake_ = nullptr;
+        draggingEnd_.clear();
+        targetDragCell_.reset();
     }
     const int count = static_cast<int>(snake->realWorldPositions.size());
     if (count == 0) {
@@ -433,7 +426,7 @@ Engine::Routine TangleHopGame::AutoSolveFlight(Engine::Handle<TangleSnake> handl
         point = arcEnd;
     snake->SetHoleTarget(holePos);
     snake->SpawnHoleBurst();
-    if (auto it = holeVisuals.find(snake->colorKey); it != holeVisuals.end()) {
+    if (auto it = holeVisuals_.find(snake->colorKey); it != holeVisuals_.end()) {
         it->second.bounceTimer = 0.0f;
     }
     snake->segments.clear();

@@ -13,8 +13,8 @@
 namespace Brisklane {
 namespace {
 
-const std::string HEAD = "head";
-const std::string TAIL = "tail";
+constexpr const char* HEAD = TangleSnake::HEAD;
+constexpr const char* TAIL = TangleSnake::TAIL;
 
 Vec3 PointerScreenPoint(const Engine::Input& input) {
     const Engine::Vec2 p = input.pointerPosition();
@@ -40,12 +40,12 @@ void TangleHopGame::HandleInput() {
         }
         TryStartDrag(cell);
     }
-    TangleSnake* held = draggingSnake.Get();
+    TangleSnake* held = draggingSnake_.Get();
     if (input.pointerHeld() && held) {
-        targetDragCell = ScreenToGrid(pointer);
+        targetDragCell_ = ScreenToGrid(pointer);
         held->dragWorldPos = ScreenToWorld(pointer);
-        held->dragFromHead = draggingEnd == HEAD;
-        const int e = draggingEnd == HEAD ? 0 : static_cast<int>(held->segments.size()) - 1;
+        held->dragFromHead = draggingEnd_ == HEAD;
+        const int e = draggingEnd_ == HEAD ? 0 : static_cast<int>(held->segments.size()) - 1;
         if (e >= 0) {
             const Cell end = held->segments[static_cast<size_t>(e)];
             held->dragBlockRight = IsCellBlocked(end.x + 1, end.y, held, e);
@@ -56,14 +56,14 @@ void TangleHopGame::HandleInput() {
     }
     if (input.pointerUp()) {
         if (held) held->isDragging = false;
-        draggingSnake = nullptr;
-        draggingEnd.clear();
-        targetDragCell.reset();
+        draggingSnake_ = nullptr;
+        draggingEnd_.clear();
+        targetDragCell_.reset();
     }
 }
 
 void TangleHopGame::TryStartDrag(Cell cell) {
-    for (size_t i = 0; i < snakes.size(); ++i) {
+    for (size_t i = 0; i < snakes_.size(); ++i) {
         TangleSnake* snake = LiveSnake(i);
         if (!snake || snake->inHole || snake->enteringHole || snake->autoSolving ||
             snake->segments.empty()) {
@@ -75,31 +75,31 @@ void TangleHopGame::TryStartDrag(Cell cell) {
         } else if (!(cell == snake->segments.back() && snake->canMoveByTail)) {
             continue;
         }
-        draggingSnake = snake;
+        draggingSnake_ = snake;
         snake->isDragging = true;
         snake->dragFromHead = head;
         snake->dragWorldPos = ScreenToWorld(PointerScreenPoint(world().input));
-        draggingEnd = head ? HEAD : TAIL;
-        moveCooldown = 0;
-        targetDragCell = cell;
+        draggingEnd_ = head ? HEAD : TAIL;
+        moveCooldown_ = 0;
+        targetDragCell_ = cell;
         return;
     }
 }
 
 void TangleHopGame::UpdateDragMovement() {
-    if (moveCooldown > 0) {
-        moveCooldown--;
+    if (moveCooldown_ > 0) {
+        moveCooldown_--;
         return;
     }
-    TangleSnake* snake = draggingSnake.Get();
-    if (!snake || !targetDragCell) return;
+    TangleSnake* snake = draggingSnake_.Get();
+    if (!snake || !targetDragCell_) return;
     if (snake->enteringHole || snake->inHole) {
-        draggingSnake = nullptr;
+        draggingSnake_ = nullptr;
         return;
     }
     if (snake->segments.empty()) return;
-    const Cell a = draggingEnd == HEAD ? snake->segments.front() : snake->segments.back();
-    const Cell t = *targetDragCell;
+    const Cell a = draggingEnd_ == HEAD ? snake->segments.front() : snake->segments.back();
+    const Cell t = *targetDragCell_;
     if (t == a) return;
     const int dx = t.x - a.x;
     const int dy = t.y - a.y;
@@ -107,13 +107,13 @@ void TangleHopGame::UpdateDragMovement() {
     const Cell vertical(a.x, a.y + Sign(dy));
     bool moved = false;
     if (std::abs(dx) < std::abs(dy)) {
-        moved = AttemptMove(snake, vertical, draggingEnd);
-        if (!moved && dx != 0) moved = AttemptMove(snake, horizontal, draggingEnd);
+        moved = AttemptMove(snake, vertical, draggingEnd_);
+        if (!moved && dx != 0) moved = AttemptMove(snake, horizontal, draggingEnd_);
     } else {
-        moved = AttemptMove(snake, horizontal, draggingEnd);
-        if (!moved && dy != 0) moved = AttemptMove(snake, vertical, draggingEnd);
+        moved = AttemptMove(snake, horizontal, draggingEnd_);
+        if (!moved && dy != 0) moved = AttemptMove(snake, vertical, draggingEnd_);
     }
-    if (moved) moveCooldown = 0;
+    if (moved) moveCooldown_ = 0;
 }
 
 bool TangleHopGame::AttemptMove(TangleSnake* snake, Cell target, const std::string& end) {
@@ -144,13 +144,13 @@ bool TangleHopGame::AttemptMove(TangleSnake* snake, Cell target, const std::stri
 }
 
 bool TangleHopGame::IsWall(int c, int r) const {
-    return BoardRules::IsWallCell(levelObstacles, c, r);
+    return BoardRules::IsWallCell(levelObstacles_, c, r);
 }
 
 bool TangleHopGame::IsCellOccupied(int c, int r, const TangleSnake* forSnake,
                                    const std::string& end) const {
     if (BoardRules::IsOutside(c, r, cols_, rows_) || IsWall(c, r)) return true;
-    for (size_t s = 0; s < snakes.size(); ++s) {
+    for (size_t s = 0; s < snakes_.size(); ++s) {
         const TangleSnake* snake = LiveSnake(s);
         if (!snake || snake->inHole) continue;
         if (BoardRules::BodyBlocksStep(snake->segments, c, r, snake == forSnake, end == HEAD)) {
@@ -162,7 +162,7 @@ bool TangleHopGame::IsCellOccupied(int c, int r, const TangleSnake* forSnake,
 
 bool TangleHopGame::IsCellBlocked(int c, int r, const TangleSnake* forSnake, int dragSegIdx) const {
     if (BoardRules::IsOutside(c, r, cols_, rows_) || IsWall(c, r)) return true;
-    for (size_t s = 0; s < snakes.size(); ++s) {
+    for (size_t s = 0; s < snakes_.size(); ++s) {
         const TangleSnake* snake = LiveSnake(s);
         if (!snake || snake->inHole) continue;
         const auto& segs = snake->segments;
@@ -176,55 +176,55 @@ bool TangleHopGame::IsCellBlocked(int c, int r, const TangleSnake* forSnake, int
 }
 
 void TangleHopGame::CheckHoleEntrance(TangleSnake* snake, Cell pos, const std::string& fromEnd) {
-    for (const LevelHole& hole : *levelHoles) {
+    for (const LevelHole& hole : *levelHoles_) {
         if (hole.position.ToCell() != pos || hole.colorKey != snake->colorKey) continue;
         snake->enteringHoleFrom = fromEnd;
         snake->enteringHole = true;
         snake->SetHoleTarget(GridToWorld(pos.x, pos.y));
-        draggingSnake = nullptr;
+        draggingSnake_ = nullptr;
         SoundManager::PlayIfPresent(&SoundManager::PlaySnakeFlyToHole);
         return;
     }
 }
 
 void TangleHopGame::UpdateHoleAnimation() {
-    holeAnimTimer += world().time.deltaTime;
-    if (holeAnimTimer < HOLE_ANIM_INTERVAL) return;
-    holeAnimTimer -= HOLE_ANIM_INTERVAL;
-    for (size_t i = 0; i < snakes.size(); ++i) {
+    holeAnimTimer_ += world().time.deltaTime;
+    if (holeAnimTimer_ < HOLE_ANIM_INTERVAL) return;
+    holeAnimTimer_ -= HOLE_ANIM_INTERVAL;
+    for (size_t i = 0; i < snakes_.size(); ++i) {
         TangleSnake* snake = LiveSnake(i);
         if (!snake || !snake->enteringHole || snake->inHole || snake->segments.empty()) continue;
         snake->RemoveSegmentForHole();
         SoundManager::PlayIfPresent(&SoundManager::PlaySegmentSucked);
-        auto it = holeVisuals.find(snake->colorKey);
-        if (it != holeVisuals.end()) it->second.bounceTimer = 0.0f;
+        auto it = holeVisuals_.find(snake->colorKey);
+        if (it != holeVisuals_.end()) it->second.bounceTimer = 0.0f;
     }
 }
 
 void TangleHopGame::CheckHoleCompletion() {
-    for (auto& [key, visual] : holeVisuals) {
-        if (completedHoleColors.contains(key)) continue;
+    for (auto& [key, visual] : holeVisuals_) {
+        if (completedHoleColors_.contains(key)) continue;
         bool any = false;
         bool allIn = true;
-        for (size_t i = 0; i < snakes.size(); ++i) {
+        for (size_t i = 0; i < snakes_.size(); ++i) {
             const TangleSnake* snake = LiveSnake(i);
             if (!snake || snake->colorKey != key) continue;
             any = true;
             if (!snake->inHole) allIn = false;
         }
         if (!any || !allIn) continue;
-        completedHoleColors.insert(key);
+        completedHoleColors_.insert(key);
         visual.completeTimer = 0.0f;
         visual.completing = true;
     }
 }
 
 void TangleHopGame::CheckWinCondition() {
-    for (size_t i = 0; i < snakes.size(); ++i) {
+    for (size_t i = 0; i < snakes_.size(); ++i) {
         const TangleSnake* snake = LiveSnake(i);
         if (snake && !snake->inHole) return;
     }
-    levelComplete = true;
+    levelComplete_ = true;
     const int wonLevelNumber = LevelManager::CurrentLevelIndex() + 1;
     LevelManager::AdvanceLevel();
     SoundManager::PlayIfPresent(&SoundManager::PlayGameWin);
@@ -233,7 +233,7 @@ void TangleHopGame::CheckWinCondition() {
 
 Engine::Routine TangleHopGame::ShowWinDelayed(int wonLevelNumber) {
     co_await Engine::WaitSeconds{0.3f};
-    if (LoseWinPanelManager* panel = panelManager.Get()) panel->ShowWin();
+    if (LoseWinPanelManager* panel = panelManager_.Get()) panel->ShowWin();
     GameObject* cleared = world().Find("LevelClearedPanel");
     if (!cleared) co_return;
     Transform* root = &cleared->transform;

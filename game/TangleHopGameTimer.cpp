@@ -1,6 +1,8 @@
 // The level countdown, its display (alarm colour, pulse, frozen indicator) and the level label.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <glm/gtc/constants.hpp>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -16,7 +18,6 @@ constexpr float ALARM_THRESHOLD = 5.0f;
 const Engine::Color ALARM_COLOR{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr float PULSE_LENGTH = 0.3f;
 constexpr float PULSE_STRENGTH = 0.25f;
-constexpr float PI = 3.14159265358979f;
 
 // "M:SS" with unbounded minutes; `timeLeft` is never negative here.
 void FormatCountdown(float timeLeft, char (&out)[24]) {
@@ -36,21 +37,21 @@ void TangleHopGame::UpdateTimer() {
             _freezeTimeLeft = 0.0f;
         }
     } else {
-        timeLeft -= dt;
+        timeLeft_ -= dt;
     }
 
     Engine::Text* label = _countBackText.Get();
-    if (timeLeft <= 0.0f) {
-        timeLeft = 0.0f;
-        gameOver = true;
+    if (timeLeft_ <= 0.0f) {
+        timeLeft_ = 0.0f;
+        gameOver_ = true;
         if (label) label->text = "0:00";
         SoundManager::PlayIfPresent(&SoundManager::PlayGameOver);
-        if (LoseWinPanelManager* panel = panelManager.Get()) panel->ShowLose();
+        if (LoseWinPanelManager* panel = panelManager_.Get()) panel->ShowLose();
         return;
     }
 
     char text[24];
-    FormatCountdown(timeLeft, text);
+    FormatCountdown(timeLeft_, text);
 
     GameObject* frozen = _frozenImage.Get();
     if (!_wasFrozenLastFrame && _timeFrozen && frozen) frozen->SetActive(true);
@@ -61,7 +62,7 @@ void TangleHopGame::UpdateTimer() {
     if (label->text != text) label->text = text;
     Transform& labelTransform = label->gameObject().transform;
 
-    if (timeLeft > ALARM_THRESHOLD || _timeFrozen) {
+    if (timeLeft_ > ALARM_THRESHOLD || _timeFrozen) {
         label->color = _countBackDefaultColor;
         labelTransform.localScale = Vec3(1.0f);
         _lastWholeSec = -1;
@@ -70,7 +71,7 @@ void TangleHopGame::UpdateTimer() {
     }
 
     label->color = ALARM_COLOR;
-    const int wholeSecond = static_cast<int>(std::floor(timeLeft));
+    const int wholeSecond = static_cast<int>(std::floor(timeLeft_));
     if (wholeSecond == _lastWholeSec) {
         if (_countBackPulseTimer < 0.0f) return;
     } else {
@@ -79,7 +80,8 @@ void TangleHopGame::UpdateTimer() {
     }
     _countBackPulseTimer += dt;
     if (_countBackPulseTimer < PULSE_LENGTH) {
-        const float k = 1.0f + PULSE_STRENGTH * std::sin(PI * _countBackPulseTimer / PULSE_LENGTH);
+        const float k = 1.0f + PULSE_STRENGTH *
+                                   std::sin(glm::pi<float>() * _countBackPulseTimer / PULSE_LENGTH);
         labelTransform.localScale = Vec3(k);
     } else {
         labelTransform.localScale = Vec3(1.0f);
@@ -87,8 +89,16 @@ void TangleHopGame::UpdateTimer() {
     }
 }
 
+void TangleHopGame::ShowStartingTime() {
+    Engine::Text* label = _countBackText.Get();
+    if (!label) return;
+    char text[24];
+    FormatCountdown(std::max(timeLeft_, 0.0f), text);
+    label->text = text;
+}
+
 void TangleHopGame::UpdateLevelText() {
-    if (Engine::Text* label = currentLevelText.Get()) {
+    if (Engine::Text* label = currentLevelText_.Get()) {
         label->text = "Level " + std::to_string(LevelManager::CurrentLevelIndex() + 1);
     }
 }

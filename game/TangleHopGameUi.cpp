@@ -14,7 +14,7 @@ void TangleHopGame::CreateGameUI() {
         events->AddComponent<Engine::EventSystem>();
         events->AddComponent<Engine::StandaloneInputModule>();
     }
-    currentLevelText = LabelOf(world().Find("CurrentLevelText"));
+    currentLevelText_ = LabelOf(world().Find("CurrentLevelText"));
     UpdateLevelText();
     CreateBoosterButtons();
 }

@@ -81,7 +81,7 @@ std::shared_ptr<Engine::Sprite> TangleHopGame::CreateDiscSprite() {
 }
 
 void TangleHopGame::CreateSprites() {
-    circleSprite = CreateDiscSprite();
+    circleSprite_ = CreateDiscSprite();
 }
 
 Vec3 TangleHopGame::ShadowOffsetFor(Vec3 d) {
@@ -93,8 +93,9 @@ void TangleHopGame::SetupLighting() {
     Engine::Light* light = nullptr;
     for (Engine::Component* component : world().AllComponents()) {
         auto* candidate = dynamic_cast<Engine::Light*>(component);
+        // A switched-off light lights nothing, so aiming it would leave the board dark.
         if (candidate && candidate->type == Engine::LightType::Directional &&
-            !candidate->gameObject().destroyPending()) {
+            candidate->isActiveAndEnabled() && !candidate->gameObject().destroyPending()) {
             light = candidate;
             break;
         }
@@ -109,7 +110,7 @@ void TangleHopGame::SetupLighting() {
     light->transform().SetRotation(Engine::QuatFromEuler(Vec3(50.0f, -30.0f, 0.0f)));
     light->shadows = Engine::LightShadows::Soft;
     light->shadowStrength = 0.6f;
-    shadowOffset = ShadowOffsetFor(light->direction());
+    shadowOffset_ = ShadowOffsetFor(light->direction());
 }
 
 std::shared_ptr<Engine::Material> TangleHopGame::CreateLitMaterial(Engine::Color color) const {
@@ -174,15 +175,15 @@ void TangleHopGame::SpawnObstacles() {
     _wallMaterial = asset ? std::make_shared<Engine::Material>(*asset) : CreateLitMaterial(WHITE);
     _wallOutlineMaterial = CreateLitMaterial(OUTLINE_LAVENDER);
 
-    obstacleObjects.clear();
+    obstacleObjects_.clear();
     _wallPositions.clear();
-    for (const GridPos& p : levelObstacles) {
+    for (const GridPos& p : levelObstacles_) {
         GameObject* placeholder = world().CreateObject(
             "Obstacle_" + std::to_string(p.x) + "_" + std::to_string(p.y), &gameObject());
         Vec3 position = GridToWorld(p.x, p.y);
         position.y = PLACEHOLDER_HEIGHT;
         placeholder->transform.SetPosition(position);
-        obstacleObjects[Pack(p.x, p.y)] = placeholder;
+        obstacleObjects_[Pack(p.x, p.y)] = placeholder;
         _wallPositions.insert(p.ToCell());
     }
     BuildMergedWallVisuals();
@@ -191,21 +192,21 @@ void TangleHopGame::SpawnObstacles() {
 void TangleHopGame::SpawnHoles() {
     constexpr int RING_ORDER = 2;
     constexpr int CENTER_ORDER = 3;
-    for (const LevelHole& hole : *levelHoles) {
+    for (const LevelHole& hole : *levelHoles_) {
         const Vec3 cell = GridToWorld(hole.position.x, hole.position.y);
         const Engine::Color color = TangleColors::GetColor(hole.colorKey);
         GameObject* ring =
-            SpawnDisc(world(), gameObject(), "HoleRing_" + hole.colorKey, circleSprite,
+            SpawnDisc(world(), gameObject(), "HoleRing_" + hole.colorKey, circleSprite_,
                       Vec3(cell.x, RING_HEIGHT, cell.z), color, RING_ORDER, 0.85f * CELL_SIZE);
         GameObject* center = SpawnDisc(world(), gameObject(), "HoleCenter_" + hole.colorKey,
-                                       circleSprite, Vec3(cell.x, CENTER_HEIGHT, cell.z),
+                                       circleSprite_, Vec3(cell.x, CENTER_HEIGHT, cell.z),
                                        HOLE_CENTER_COLOR, CENTER_ORDER, 0.65f * CELL_SIZE);
         HoleVisual visual;
         visual.ring = ring;
         visual.center = center;
         visual.ringBaseScale = ring->transform.localScale;
         visual.centerBaseScale = center->transform.localScale;
-        holeVisuals[hole.colorKey] = visual;
+        holeVisuals_[hole.colorKey] = visual;
     }
 }
 
@@ -286,7 +287,7 @@ void TangleHopGame::AnimateHole(HoleVisual& hole, float dt) {
 
 void TangleHopGame::UpdateHoleBounce() {
     const float dt = world().time.deltaTime;
-    for (auto& [key, hole] : holeVisuals)
+    for (auto& [key, hole] : holeVisuals_)
         AnimateHole(hole, dt);
 }
 

@@ -175,8 +175,8 @@ void TangleHopGame::BuildMergedWallVisuals() {
     _mergedWallObjects.clear();
     for (const CellSet& group : WallGroups(_wallPositions)) {
         _mergedWallObjects.emplace_back(SpawnMeshObject(
-            *this, "MergedWall", BuildWallBlockMesh(group, gridOrigin), _wallMaterial, true));
-        auto outline = BuildWallOutlineMesh(group, cols_, rows_, gridOrigin);
+            *this, "MergedWall", BuildWallBlockMesh(group, gridOrigin_), _wallMaterial, true));
+        auto outline = BuildWallOutlineMesh(group, cols_, rows_, gridOrigin_);
         if (outline->vertices.empty()) continue;
         _mergedWallObjects.emplace_back(
             SpawnMeshObject(*this, "WallOutline", std::move(outline), _wallOutlineMaterial, false));
@@ -186,7 +186,7 @@ void TangleHopGame::BuildMergedWallVisuals() {
 
 void TangleHopGame::BuildBorderOutline(float outlineWidth) {
     _mergedWallObjects.emplace_back(SpawnMeshObject(
-        *this, "GridBorderOutline", BuildBorderMesh(cols_, rows_, gridOrigin, outlineWidth),
+        *this, "GridBorderOutline", BuildBorderMesh(cols_, rows_, gridOrigin_, outlineWidth),
         _wallOutlineMaterial, false));
 }
 

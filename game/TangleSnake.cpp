@@ -2,10 +2,11 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/BoardSpace.h"
+
 namespace Brisklane {
 namespace {
 
-constexpr float BOARD_HEIGHT = 0.045f;
 constexpr float SLIDE_CELLS_PER_SECOND = 12.0f;
 constexpr float MERGE_DISTANCE = 0.02f;
 
@@ -20,8 +21,7 @@ Vec3 MoveTowards(Vec3 p, Vec3 q, float step) {
 }  // namespace
 
 Vec3 TangleSnake::GridToWorld(Cell cell) const {
-    return {gridOrigin_.x + cellSize_ * static_cast<float>(cell.x), BOARD_HEIGHT,
-            gridOrigin_.z - cellSize_ * static_cast<float>(cell.y)};
+    return CellCentre(gridOrigin_, cellSize_, cell);
 }
 
 void TangleSnake::Init(const std::string& key, Color color, const std::vector<Cell>& segs,
@@ -90,7 +90,7 @@ bool TangleSnake::PushTailForward() {
 
 void TangleSnake::RemoveSegmentForHole() {
     if (segments.empty()) return;
-    if (enteringHoleFrom == "tail") {
+    if (enteringHoleFrom == TAIL) {
         segments.erase(segments.begin());
     } else {
         segments.pop_back();
@@ -102,7 +102,7 @@ void TangleSnake::UpdateHoleSlide(float deltaTime) {
     auto& P = realWorldPositions;
     const auto& S = segments;
     const float step = cellSize_ * SLIDE_CELLS_PER_SECOND * deltaTime;
-    if (enteringHoleFrom == "head") {
+    if (enteringHoleFrom == HEAD) {
         for (size_t i = 0; i < P.size(); ++i) {
             Vec3 target = holeWorldPos_;
             if (i < S.size()) {

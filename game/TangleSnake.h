@@ -23,6 +23,10 @@ using Engine::Vec3;
 
 class TangleSnake : public Engine::Component {
 public:
+    // The names of the two ends that an operation acts on.
+    static constexpr const char* HEAD = "head";
+    static constexpr const char* TAIL = "tail";
+
     // Model.
     std::string colorKey;
     Color snakeColor{0.0f};
@@ -33,7 +37,7 @@ public:
     std::vector<Cell> headHistory;  // cells the head has left; top = back()
     bool enteringHole = false;
     bool inHole = false;
-    std::string enteringHoleFrom;          // "head" or "tail" once an end has reached the hole
+    std::string enteringHoleFrom;          // HEAD or TAIL once an end has reached the hole
     std::vector<Vec3> realWorldPositions;  // drawn point of each segment
 
     // Drag state written by the board's input rules, read by the drawing.
@@ -57,7 +61,6 @@ public:
     float dragLookDirZ = 0.0f;
 
     // Drawing: the body strip on this object, the drop shadow on the child "Shadow".
-    static constexpr float BODY_HEIGHT = 0.045f;
     static constexpr float SHADOW_HEIGHT = 0.004f;
     Engine::Handle<Engine::LineStrip> lineStrip;
     Engine::Handle<Engine::LineStrip> shadowRenderer;
@@ -80,7 +83,6 @@ public:
     float tonguePhaseTime = 0.0f;
     float tongueExtend = 0.0f;  // 0 in, 1 fully out
     Engine::Handle<Engine::LineStrip> tongueProngL, tongueProngR;
-    static const Color tongueColor;
 
     // Tail end marker: a chevron when the tail may be dragged, a cross when not.
     Engine::Handle<Engine::SpriteRenderer> tailArrowIndicator, tailXIndicator;
@@ -113,9 +115,6 @@ public:
 
     void RemoveSegmentForHole();  // one cell drops at the end away from the hole
     void SetHoleTarget(Vec3 pos) { holeWorldPos_ = pos; }
-    Vec3 holeWorldPos() const { return holeWorldPos_; }
-    // Moves the drawn points one frame further into the hole.
-    void UpdateHoleSlide(float deltaTime);
     void SetInHole();
 
     // Per-frame drawing update, driven by the board: particles, the hole slide and the end of
@@ -124,17 +123,9 @@ public:
 
     Vec3 GridToWorld(Cell cell) const;
 
-    // Drawing set-up.
-    void CreateLineStrip();
-    void CreateShadowRenderer();
+    // Generated textures of the drawing.
     // A 1-pixel-wide grey gradient, full at the middle row and 0.55 at the edges.
     static std::shared_ptr<Engine::Texture2D> CreateCylinderGradient(int height);
-    void CreateEyes();
-    void CreateTongue();
-    Engine::LineStrip* CreateTongueProng(const std::string& name);
-    void CreateTailIndicators();
-    Engine::SpriteRenderer* CreateCircleSprite(const std::string& name, Color color, float radius,
-                                               int sortOrder);
     static std::shared_ptr<Engine::Texture2D> CreateChevronTexture();
     static std::shared_ptr<Engine::Texture2D> CreateCrossTexture();
 
@@ -142,6 +133,25 @@ public:
     // caller's buffer, which keeps its capacity.
     std::vector<Vec3> BuildSmoothPositions() const;
     void BuildSmoothPositions(std::vector<Vec3>& out) const;
+
+    // A burst of particles from the hole, as for a swallowed segment.
+    void SpawnHoleBurst();
+
+private:
+    static const Color tongueColor;
+
+    // Moves the drawn points one frame further into the hole.
+    void UpdateHoleSlide(float deltaTime);
+
+    // Drawing set-up.
+    void CreateLineStrip();
+    void CreateShadowRenderer();
+    void CreateEyes();
+    void CreateTongue();
+    Engine::LineStrip* CreateTongueProng(const std::string& name);
+    void CreateTailIndicators();
+    Engine::SpriteRenderer* CreateCircleSprite(const std::string& name, Color color, float radius,
+                                               int sortOrder);
 
     // Per-frame drawing steps.
     void UpdateDragAnimation(float dt);
@@ -151,12 +161,9 @@ public:
     void UpdateTailIndicator();
     // The body pulses towards translucent white while `autoSolveHighlighted` is set.
     void UpdateHighlightFlash(float dt);
-    void SpawnHoleBurst();
     void UpdateHoleParticles(float dt);
     // Switches off the strips and prongs and hides the eyes, pupils and tail markers.
     void HideVisuals();
-
-private:
     void InitDrawing();
     void SnapToCells();
     void MatchPointsToSegments();

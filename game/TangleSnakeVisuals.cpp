@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
+#include "game/BoardSpace.h"
 #include "game/TangleSnake.h"
 
 namespace Brisklane {
@@ -16,7 +18,6 @@ namespace {
 using Engine::LineStrip;
 using Engine::SpriteRenderer;
 
-constexpr float PI = 3.14159265358979f;
 constexpr int ROUND_VERTICES = 10;
 constexpr int SHADOW_ORDER = 4;
 constexpr int BODY_ORDER = 5;
@@ -158,7 +159,7 @@ std::shared_ptr<Engine::Texture2D> TangleSnake::CreateCylinderGradient(int heigh
     const int rows = texture->height();
     const float span = static_cast<float>(std::max(rows - 1, 1));
     for (int i = 0; i < rows; ++i) {
-        const float c = std::cos((static_cast<float>(i) / span - 0.5f) * PI);
+        const float c = std::cos((static_cast<float>(i) / span - 0.5f) * glm::pi<float>());
         const float v = 0.55f + 0.45f * std::clamp(c, 0.0f, 1.0f);
         texture->SetPixel(0, i, Color(v, v, v, 1.0f));
     }
@@ -296,7 +297,7 @@ void TangleSnake::UpdateVisuals(float dt) {
     }
     DrawStrips();
     UpdateHighlightFlash(dt);
-    if (enteringHole && enteringHoleFrom == "head") {
+    if (enteringHole && enteringHoleFrom == HEAD) {
         SetFaceVisible(false);
         SetTongueOut(false);
     } else {
@@ -339,8 +340,8 @@ void TangleSnake::UpdateHighlightFlash(float dt) {
     if (!body) return;
     if (autoSolveHighlighted) {
         highlightPhase += 2.5f * dt;
-        const float t =
-            std::clamp(0.3f * (std::sin(2.0f * PI * highlightPhase) + 1.0f), 0.0f, 1.0f);
+        const float t = std::clamp(
+            0.3f * (std::sin(2.0f * glm::pi<float>() * highlightPhase) + 1.0f), 0.0f, 1.0f);
         body->startColor = body->endColor = snakeColor + (HIGHLIGHT_COLOR - snakeColor) * t;
         _wasHighlighted = true;
     } else if (_wasHighlighted) {
@@ -372,8 +373,9 @@ void TangleSnake::LeanHeldEnd(int end, Vec3 centre) {
     const float right = centre.x + (dragBlockRight ? 0.3f * h : h);
     const float down = centre.z - (dragBlockDown ? 0.3f * h : h);
     const float up = centre.z + (dragBlockUp ? 0.3f * h : h);
-    realWorldPositions[static_cast<size_t>(end)] = Vec3(
-        std::clamp(dragWorldPos.x, left, right), BODY_HEIGHT, std::clamp(dragWorldPos.z, down, up));
+    realWorldPositions[static_cast<size_t>(end)] =
+        Vec3(std::clamp(dragWorldPos.x, left, right), BOARD_HEIGHT,
+             std::clamp(dragWorldPos.z, down, up));
 }
 
 // The look direction turns towards the lean, minus any part pointing back into the body.
@@ -438,7 +440,7 @@ void TangleSnake::PullFollowers(int end, int step, float dt) {
         const float share = j == 0 ? 0.85f : 0.55f;
         const float o =
             std::clamp(share * glm::dot(Vec2(drawnL.x - cL.x, drawnL.z - cL.z), u), -h, h);
-        const Vec3 target(cF.x + u.x * o, BODY_HEIGHT, cF.z + u.y * o);
+        const Vec3 target(cF.x + u.x * o, BOARD_HEIGHT, cF.z + u.y * o);
         drawnF = EaseTowards(drawnF, target, j == 0 ? 14.0f : 7.0f, dt);
     }
 }
@@ -452,7 +454,7 @@ void TangleSnake::DrawInFarEnd(int end, Vec3 centre, float dt) {
     if (glm::dot(axis, axis) <= 0.0001f) return;
     const Vec3 a = glm::normalize(axis);
     const Vec3 lean =
-        realWorldPositions[static_cast<size_t>(end)] - Vec3(centre.x, BODY_HEIGHT, centre.z);
+        realWorldPositions[static_cast<size_t>(end)] - Vec3(centre.x, BOARD_HEIGHT, centre.z);
     const float q = std::clamp(glm::dot(lean, a) / h, -1.0f, 1.0f);
     const size_t far = dragFromHead ? static_cast<size_t>(count - 1) : 0;
     const size_t beforeFar = dragFromHead ? static_cast<size_t>(count - 2) : 1;
@@ -654,7 +656,7 @@ void TangleSnake::UpdateTailIndicator() {
             yaw = 180.0f;
         }
         if (isDragging && !dragFromHead && (dragLookDirX != 0.0f || dragLookDirZ != 0.0f)) {
-            yaw = std::atan2(dragLookDirX, dragLookDirZ) * 180.0f / PI;
+            yaw = std::atan2(dragLookDirX, dragLookDirZ) * 180.0f / glm::pi<float>();
         }
     }
     const Vec3 tailPoint = realWorldPositions.back();
@@ -681,7 +683,7 @@ void TangleSnake::SpawnHoleBurst() {
         const float diameter = RandomRange(0.06f, 0.135f);
         const float scale = diameter / spriteWidth;
         object->transform.localScale = Vec3(scale);
-        const float theta = RandomRange(0.0f, 2.0f * PI);
+        const float theta = RandomRange(0.0f, 2.0f * glm::pi<float>());
         const float speed = RandomRange(0.6f, 1.5f);
         HoleParticle particle;
         particle.sr = renderer;

@@ -54,8 +54,8 @@ Engine::Vec2 CellToScreen(const Engine::World& world, Engine::Cell cell) {
         Engine::Log::Warning("Script: no main camera or no level to place a cell on");
         return {0.0f, 0.0f};
     }
-    const Engine::Vec3 point =
-        TangleHopGame::CellCentre(TangleHopGame::GridOriginFor(size->x, size->y), cell.x, cell.y);
+    const Engine::Vec3 point = Brisklane::CellCentre(TangleHopGame::GridOriginFor(size->x, size->y),
+                                                     TangleHopGame::CELL_SIZE, cell);
     const Engine::Vec3 screen = camera->WorldToScreenPoint(point);
     return {screen.x, screen.y};
 }

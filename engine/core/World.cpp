@@ -161,6 +161,9 @@ void World::Step(float deltaTime, float unscaledDeltaTime) {
         const std::string name = *pendingScene_;
         pendingScene_.reset();
         LoadSceneNow(name);
+        // Started before the frame is drawn, so no frame shows the scene's authored state.
+        StartPending();
+        FlushDestroyed();
     }
 }
 

@@ -62,7 +62,8 @@ public:
 
     // Scenes. LoadScene takes effect at the end of the current frame (asked for between frames,
     // at the end of the next one); everything of the old scene is destroyed except objects kept
-    // across loads.
+    // across loads, and the new scene's components start in that same frame, before it is
+    // drawn. A scene loaded with LoadSceneNow starts in the next frame, before its updates.
     void LoadScene(const std::string& name);
     // Loads the scene now; false with a log line when it cannot be read.
     bool LoadSceneNow(const std::string& name);
@@ -71,7 +72,7 @@ public:
     bool sceneLoadedThisFrame() const { return sceneLoadedThisFrame_; }
     std::optional<std::string> pendingSceneLoad() const { return pendingScene_; }
 
-    // One frame: clock, events, starts, updates, routines, destroys, scene load.
+    // One frame: clock, events, starts, updates, routines, destroys, scene load and its starts.
     void Step(float deltaTime, float unscaledDeltaTime = -1.0f);
 
     // Routine bookkeeping used by Component.
