@@ -186,12 +186,30 @@ INSTANTIATE_TEST_SUITE_P(Portrait, BannerClearance,
                                             ::testing::Values(0, 22)),
                          ClearanceName);
 
-// How a full-screen advertisement is put on screen.
+// How a full-screen advertisement is put on screen, and how it is closed: by the runner's click
+// on the name, or by a real press and release on the button.
 struct Panel {
     const char* name;
     void (*show)();
     const char* overlayMember;
+    const char* closeButton;  // below the overlay's root
+    bool closeByPointer;
 };
+
+// A pointer event at the centre of the overlay's element at `path`.
+ScriptEvent PointerOn(const Quillmoor::AdDummyController& overlay, const std::string& path,
+                      ScriptEvent::Pointer kind) {
+    const Engine::Canvas* canvas = overlay.gameObject().GetComponent<Engine::Canvas>();
+    const Engine::Transform* element = overlay.transform().Find(path);
+    UiRect rect;
+    EXPECT_TRUE(canvas && element && Engine::ElementRect(element->gameObject(), rect)) << path;
+    const Vec2 centre = rect.center() * (canvas ? canvas->scaleFactor() : 1.0f);
+    ScriptEvent event;
+    event.kind = ScriptEvent::Kind::Pointer;
+    event.pointer = kind;
+    event.screen = Vec2(centre.x, static_cast<float>(overlay.world().screen.height) - centre.y);
+    return event;
+}
 
 void PrintTo(const Panel& panel, std::ostream* os) {
     *os << panel.name;
@@ -216,7 +234,14 @@ TEST_P(FullScreenPanel, BlocksTheBoardWithoutPausingIt) {
     EXPECT_EQ(Segments(line, 0), (std::vector<std::pair<int, int>>{{1, 5}, {1, 6}}));
     EXPECT_LT(line["timeLeft"].get<float>(), shown["timeLeft"].get<float>());
 
-    session->Step({Click(6, "Button_CLOSE")});
+    if (panel.closeByPointer) {
+        const auto* overlay = session->world().FindObjectOfType<Quillmoor::AdDummyController>();
+        ASSERT_NE(overlay, nullptr);
+        session->Step({PointerOn(*overlay, panel.closeButton, ScriptEvent::Pointer::Down)});
+        session->Step({PointerOn(*overlay, panel.closeButton, ScriptEvent::Pointer::Up)});
+    } else {
+        session->Step({Click(6, "Button_CLOSE")});
+    }
     line = session->Step({Down(7, 1, 5)});
     EXPECT_EQ(line["overlay"][panel.overlayMember], false);
     EXPECT_EQ(line["drag"]["snake"], "orange") << "closed: the board takes presses again";
@@ -229,9 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
     Overlay, FullScreenPanel,
     ::testing::Values(Panel{"Interstitial",
                             [] { Quillmoor::AdsManager::ShowInterstitial({}, true); },
-                            "interstitial"},
+                            "interstitial", "Dummy Interstitial/Button_CLOSE", true},
                       Panel{"RewardedVideo",
-                            [] { Quillmoor::AdsManager::ShowRewardBasedVideo({}); }, "rewarded"}),
+                            [] { Quillmoor::AdsManager::ShowRewardBasedVideo({}); }, "rewarded",
+                            "Dummy Rewarded Video/Button_CLOSE", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
