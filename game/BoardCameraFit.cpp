@@ -7,18 +7,21 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
+#include "engine/ui/ScreenInsets.h"
 #include "game/LevelManager.h"
 #include "game/TangleHopGame.h"
 
 namespace Brisklane {
 
-Engine::Vec3 BoardCameraFit::FitPosition(int cols, int rows, float aspect,
-                                         float fieldOfViewDegrees) const {
+Engine::Vec3 BoardCameraFit::FitPosition(int cols, int rows, float aspect, float fieldOfViewDegrees,
+                                         float reservedTop, float reservedBottom) const {
     const float cell = TangleHopGame::CELL_SIZE;
     const float boardWidth = (static_cast<float>(cols) + 2.0f * borderCells) * cell;
     const float boardDepth = (static_cast<float>(rows) + 2.0f * borderCells) * cell;
     const float tanHalf = std::tan(glm::radians(fieldOfViewDegrees) * 0.5f);
-    const float freeHeight = std::max(0.1f, 1.0f - topMargin - bottomMargin);
+    const float top = topMargin + reservedTop;
+    const float bottom = bottomMargin + reservedBottom;
+    const float freeHeight = std::max(0.1f, 1.0f - top - bottom);
     const float freeWidth = std::max(0.1f, 1.0f - 2.0f * sideMargin);
     // The wall tops are nearest the camera and so spread widest on screen: fit their plane.
     // Half the visible height at distance d is d * tanHalf, half the width that times aspect.
@@ -26,7 +29,7 @@ Engine::Vec3 BoardCameraFit::FitPosition(int cols, int rows, float aspect,
     const float forWidth = boardWidth / (freeWidth * 2.0f * tanHalf * std::max(aspect, 0.01f));
     const float distance = std::max(forDepth, forWidth);
     // The free band's centre lies (bottom - top) half-heights above the screen centre.
-    const float shift = (bottomMargin - topMargin) * distance * tanHalf;
+    const float shift = (bottom - top) * distance * tanHalf;
     return {0.0f, distance + topHeight, -shift};
 }
 
@@ -65,18 +68,26 @@ void BoardCameraFit::Refit() {
     Engine::Camera* camera = gameObject().GetComponent<Engine::Camera>();
     if (!camera || camera->orthographic) return;
     const float aspect = camera->aspect();
-    // A started board keeps its size, so once fitted to it only the aspect can change the fit.
-    if (fittedToBoard_ && aspect == fittedAspect_) return;
+    const Engine::ScreenInsets reserved = Engine::ReservedScreenInsets(world());
+    const float screenHeight = static_cast<float>(std::max(world().screen.height, 1));
+    const float reservedTop = reserved.top / screenHeight;
+    const float reservedBottom = reserved.bottom / screenHeight;
+    const bool sameScreen = aspect == fittedAspect_ && reservedTop == fittedReservedTop_ &&
+                            reservedBottom == fittedReservedBottom_;
+    // A started board keeps its size, so once fitted to it only the screen can change the fit.
+    if (fittedToBoard_ && sameScreen) return;
     const TangleHopGame* board = world().FindObjectOfType<TangleHopGame>();
     fittedToBoard_ = board && board->cols() > 0;
     const std::optional<Engine::Cell> size = SizeOf(board);
     if (!size) return;
-    if (size->x == fittedCols_ && size->y == fittedRows_ && aspect == fittedAspect_) return;
+    if (size->x == fittedCols_ && size->y == fittedRows_ && sameScreen) return;
     fittedCols_ = size->x;
     fittedRows_ = size->y;
     fittedAspect_ = aspect;
+    fittedReservedTop_ = reservedTop;
+    fittedReservedBottom_ = reservedBottom;
     gameObject().transform.localPosition =
-        FitPosition(size->x, size->y, aspect, camera->fieldOfView);
+        FitPosition(size->x, size->y, aspect, camera->fieldOfView, reservedTop, reservedBottom);
 }
 
 }  // namespace Brisklane

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "apps/tanglehop/GameSetup.h"
+#include "apps/tanglehop/OverlayTrace.h"
 #include "engine/core/Camera.h"
 #include "engine/core/LoadSceneOnStart.h"
 #include "engine/core/Log.h"
@@ -174,6 +175,7 @@ nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
     if (world.FindObjectOfType<Brisklane::TitleCardSnake>()) DescribeTitle(world, line);
     Brisklane::BoardTrace::DescribePanels(world.FindObjectOfType<Brisklane::LoseWinPanelManager>(),
                                           line);
+    DescribeOverlay(world, line);
     line["sounds"] = Brisklane::SoundManager::TakePlayedOperations();
     line["log"] = state_->log.Take();
     return line;

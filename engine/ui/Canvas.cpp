@@ -6,6 +6,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphics.h"
+#include "engine/ui/ScreenInsets.h"
 #include "engine/ui/UiLayout.h"
 
 namespace Engine {
@@ -36,7 +37,11 @@ float Canvas::scaleFactor() const {
 UiRect Canvas::rect() const {
     if (renderMode == RenderMode::ScreenSpaceOverlay) {
         const ScreenSize& screen = world().screen;
-        return {Vec2(0.0f), Vec2(screen.width, screen.height) / scaleFactor()};
+        const ScreenInsets insets =
+            keepClearOfReservedEdges ? ReservedScreenInsets(world()) : ScreenInsets{};
+        const float scale = scaleFactor();
+        return {Vec2(0.0f, insets.bottom) / scale,
+                Vec2(screen.width, static_cast<float>(screen.height) - insets.top) / scale};
     }
     const RectTransform* rt = gameObject().GetComponent<RectTransform>();
     const Vec2 size = rt ? rt->sizeDelta : Vec2(100.0f);
@@ -61,6 +66,7 @@ void Canvas::Deserialize(FieldReader& reader) {
     }
     reader.Read("sortingOrder", sortingOrder);
     reader.ReadComponent("worldCamera", worldCamera);
+    reader.Read("keepClearOfReservedEdges", keepClearOfReservedEdges);
 }
 
 float CanvasScaler::ScaleFor(Vec2 screenSize) const {

@@ -21,17 +21,21 @@ public:
     int sortingOrder = 0;  // overlay canvases: higher draws later, on top
     // World-space canvases: the camera pointer hits are computed from (null: the main camera).
     Handle<Camera> worldCamera;
+    // Overlay canvases: lay out in the screen minus the bands that overlays reserve along its
+    // top and bottom edges (ScreenInsets.h), so that nothing of this canvas lies under them.
+    bool keepClearOfReservedEdges = false;
 
     // Screen pixels per canvas unit (overlay canvases).
     // 1 unless a CanvasScaler on the same object says otherwise; world canvases always 1.
     float scaleFactor() const;
-    // The canvas's own rectangle in canvas units (overlay: the screen from (0, 0)).
+    // The canvas's own rectangle in canvas units (overlay: the screen from (0, 0), or the part
+    // of it between the reserved bands).
     UiRect rect() const;
     // The camera used for world-space hits and drawing.
     Camera* eventCamera() const;
 
     // Scene fields: "renderMode" ("ScreenSpaceOverlay" or "WorldSpace"), "sortingOrder",
-    // "worldCamera" (object path of a camera).
+    // "worldCamera" (object path of a camera), "keepClearOfReservedEdges".
     void Deserialize(FieldReader& reader) override;
 };
 

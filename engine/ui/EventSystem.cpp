@@ -7,6 +7,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphics.h"
+#include "engine/ui/ScreenInsets.h"
 #include "engine/ui/ScrollRect.h"
 
 namespace Engine {
@@ -118,6 +119,7 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<Text>("Text");
     ComponentRegistry::Register<Button>("Button");
     ComponentRegistry::Register<ScrollRect>("ScrollRect");
+    ComponentRegistry::Register<ScreenEdgeReservation>("ScreenEdgeReservation");
     ComponentRegistry::Register<EventSystem>("EventSystem");
     ComponentRegistry::Register<StandaloneInputModule>("StandaloneInputModule");
 }

@@ -45,7 +45,7 @@ private:
 class StandaloneInputModule : public Component {};
 
 // Registers Canvas, CanvasScaler, GraphicRaycaster, RectTransform, Image, Text, Button,
-// ScrollRect, EventSystem and StandaloneInputModule by class name.
+// ScrollRect, ScreenEdgeReservation, EventSystem and StandaloneInputModule by class name.
 void RegisterUiComponents();
 
 }  // namespace Engine

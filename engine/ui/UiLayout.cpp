@@ -43,24 +43,63 @@ UiRect ScrolledContentRect(const ScrollRect& scroll, const RectTransform& conten
     return rect;
 }
 
+// Where an element sits: its rectangle in its parent's local units, and the mapping of those
+// units to canvas units (its own scale about its pivot, after its parents').
+struct Placement {
+    UiRect local;
+    Mapping map;
+};
+
+const ScrollRect* EnabledScrollRect(const GameObject& object) {
+    const ScrollRect* scroll = object.GetComponent<ScrollRect>();
+    return scroll && scroll->enabled() ? scroll : nullptr;
+}
+
+Placement Place(const GameObject& object, const UiRect& parentRect, const Mapping& parentMap,
+                const ScrollRect* parentScroll) {
+    const RectTransform* rt = object.GetComponent<RectTransform>();
+    Placement placed{parentRect, {}};
+    if (rt && parentScroll && parentScroll->content.Get() == rt) {
+        placed.local = ScrolledContentRect(*parentScroll, *rt, parentRect);
+    } else if (rt) {
+        placed.local = rt->RectIn(parentRect);
+    }
+    const Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);
+    const Vec2 pivotPoint = placed.local.min + placed.local.size() * pivot;
+    placed.map.scale = parentMap.scale * Vec2(object.transform.localScale);
+    placed.map.offset = parentMap.Apply(pivotPoint) - placed.map.scale * pivotPoint;
+    return placed;
+}
+
+bool HasCanvasAbove(const GameObject& object) {
+    for (const GameObject* o = object.parent(); o; o = o->parent()) {
+        if (o->GetComponent<Canvas>()) return true;
+    }
+    return false;
+}
+
+// Places `object` by walking up to its top-level canvas; false when it is on none.
+bool PlaceInCanvas(const GameObject& object, Placement& out) {
+    if (const Canvas* canvas = object.GetComponent<Canvas>(); canvas && !HasCanvasAbove(object)) {
+        out = {canvas->rect(), {}};
+        return true;
+    }
+    const GameObject* parent = object.parent();
+    Placement parentPlacement;
+    if (!parent || !PlaceInCanvas(*parent, parentPlacement)) return false;
+    out = Place(object, parentPlacement.local, parentPlacement.map, EnabledScrollRect(*parent));
+    return true;
+}
+
 struct Walker {
     CanvasLayout& out;
 
     void Walk(GameObject& object, const UiRect& parentRect, const Mapping& parentMap,
               const ScrollRect* parentScroll, const UiRect* clip) {
         if (!object.activeSelf()) return;
-        const RectTransform* rt = object.GetComponent<RectTransform>();
-        UiRect local = parentRect;
-        if (rt && parentScroll && parentScroll->content.Get() == rt) {
-            local = ScrolledContentRect(*parentScroll, *rt, parentRect);
-        } else if (rt) {
-            local = rt->RectIn(parentRect);
-        }
-        const Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);
-        const Vec2 pivotPoint = local.min + local.size() * pivot;
-        Mapping map;
-        map.scale = parentMap.scale * Vec2(object.transform.localScale);
-        map.offset = parentMap.Apply(pivotPoint) - map.scale * pivotPoint;
+        const Placement placed = Place(object, parentRect, parentMap, parentScroll);
+        const UiRect& local = placed.local;
+        const Mapping& map = placed.map;
         const UiRect rect = map.Apply(local);
 
         for (const auto& component : object.components()) {
@@ -73,15 +112,15 @@ struct Walker {
             if (clip) e.clip = *clip;
             e.fontScale = std::abs(map.scale.y);
         }
-        const ScrollRect* scroll = object.GetComponent<ScrollRect>();
+        const ScrollRect* scroll = EnabledScrollRect(object);
         UiRect childClip;
         const UiRect* nextClip = clip;
-        if (scroll && scroll->enabled()) {
+        if (scroll) {
             childClip = clip ? Intersect(*clip, rect) : rect;
             nextClip = &childClip;
         }
         for (GameObject* child : object.children()) {
-            Walk(*child, local, map, scroll && scroll->enabled() ? scroll : nullptr, nextClip);
+            Walk(*child, local, map, scroll, nextClip);
         }
     }
 };
@@ -106,6 +145,13 @@ void LayoutCanvas(Canvas& canvas, CanvasLayout& out) {
     }
     for (GameObject* child : root.children())
         walker.Walk(*child, out.rect, identity, nullptr, nullptr);
+}
+
+bool ElementRect(const GameObject& object, UiRect& out) {
+    Placement placed;
+    if (!PlaceInCanvas(object, placed)) return false;
+    out = placed.map.Apply(placed.local);
+    return true;
 }
 
 void UiLayout::Build(const World& world) {

@@ -32,6 +32,10 @@ struct CanvasLayout {
 // Lays out one canvas (any render mode) into `out`, replacing its elements.
 void LayoutCanvas(Canvas& canvas, CanvasLayout& out);
 
+// The rectangle of an element (active or not) in its top-level canvas's units, as LayoutCanvas
+// places it; false when the object is on no canvas.
+bool ElementRect(const GameObject& object, UiRect& out);
+
 class UiLayout {
 public:
     // Rebuilds the layout of all top-level canvases: world-space ones first, then overlays by

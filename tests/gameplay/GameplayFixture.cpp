@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "apps/tanglehop/HeadlessSession.h"
+#include "quillmoor/Monetization/ModuleTesting.h"
 
 namespace TangleHop::Testing {
 namespace fs = std::filesystem;
@@ -92,6 +93,8 @@ json LevelJson(int cols, int rows, float timeLimit, const std::vector<SnakeSpec>
 }
 
 void GameplayFixture::SetUp() {
+    // Every case starts the monetization module afresh, as a new process would.
+    Quillmoor::Testing::ResetModule();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name) {
@@ -114,6 +117,7 @@ void GameplayFixture::SetUp() {
 }
 
 void GameplayFixture::TearDown() {
+    Quillmoor::Testing::ResetModule();
     fs::remove_all(dataDir_);
 }
 

@@ -9,8 +9,9 @@
 #      the interface's event system);
 #   4. ends the game with SIGTERM (SDL turns it into a quit) and checks the game's own
 #      screenshot of its last frame is a 540x960 PNG.
-# The pointer positions follow the layout of assets/Scenes/Game.json at 540x960 and the first
-# level of assets/Levels.
+# The pointer positions follow the layout of assets/Scenes/Game.json at 540x960, moved up by
+# the test banner that the shipped advertising settings show, and the first level of
+# assets/Levels.
 # Usage: tests/platform/xvfb-check.sh [path/to/tanglehop] [output folder]
 # Needs xvfb-run (xvfb, xauth) and xdotool; exits 77 (skipped) without them.
 set -eu
@@ -52,14 +53,15 @@ wait_for() {
 }
 move() { xdotool mousemove --window "$window" --sync "$1" "$2"; sleep 0.08; }
 
-# Level 1: 6x8 cells of 65 px from (75, 195); the head at column 1 row 5, the hole at 4, 1.
-move 172 555
+# Level 1, above the test banner (42 px along the bottom edge): 6x8 cells of 59 px from
+# (92, 199); the head at column 1 row 5, the hole at 4, 1.
+move 181 525
 xdotool mousedown 1
 # The press must reach a frame of its own: a move in the same frame would move the pointer off
 # the head before the board looks at where it went down.
 sleep 0.3
-for y in 520 490 455 425 390 360 325 293; do move 172 $y; done
-for x in 205 237 270 302 335 367; do move $x 293; done
+for y in 495 465 435 405 375 345 315 288; do move 181 $y; done
+for x in 210 240 270 300 330 359; do move $x 288; done
 sleep 0.3
 xdotool mouseup 1
 wait_for '"TangleHop_CurrentLevel": *1'
@@ -73,7 +75,7 @@ for _ in $(seq 20); do
 done
 wait_for '"TangleHop_CurrentLevel": *2'
 sleep 1
-move 108 865
+move 108 823
 xdotool click 1
 wait_for '"BoosterSeen_Freeze"'
 sleep 0.3

@@ -1,0 +1,264 @@
+// The test provider's overlay in the real game: the game's interface and board keep clear of
+// the banner at every supported aspect and at either edge, and a full-screen panel blocks the
+// board beneath it without pausing the level.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <tuple>
+
+#include "GameplayFixture.h"
+#include "engine/core/Camera.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiLayout.h"
+#include "game/BoardCameraFit.h"
+#include "game/TangleHopGame.h"
+#include "quillmoor/Monetization/Advertisement/AdsManager.h"
+#include "quillmoor/Monetization/Advertisement/Providers/Dummy/AdDummyController.h"
+
+namespace TangleHop::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Brisklane::TangleHopGame;
+using Engine::UiRect;
+using Engine::Vec2;
+using Engine::Vec3;
+
+struct Aspect {
+    const char* name;
+    int width, height;
+};
+
+void PrintTo(const Aspect& aspect, std::ostream* os) {
+    *os << aspect.name;
+}
+
+// Whether two pixel rectangles share more than a rounding sliver.
+bool Overlap(const UiRect& a, const UiRect& b) {
+    constexpr float SLIVER = 0.5f;
+    return a.min.x < b.max.x - SLIVER && b.min.x < a.max.x - SLIVER && a.min.y < b.max.y - SLIVER &&
+           b.min.y < a.max.y - SLIVER;
+}
+
+std::string Describe(const UiRect& r) {
+    return "(" + std::to_string(r.min.x) + ", " + std::to_string(r.min.y) + ")-(" +
+           std::to_string(r.max.x) + ", " + std::to_string(r.max.y) + ")";
+}
+
+UiRect Bounds(const Vec3* points, int count) {
+    UiRect r{Vec2(points[0]), Vec2(points[0])};
+    for (int i = 1; i < count; ++i) {
+        r.min = glm::min(r.min, Vec2(points[i]));
+        r.max = glm::max(r.max, Vec2(points[i]));
+    }
+    return r;
+}
+
+// An element's rectangle in screen pixels; a world-space canvas's through its camera.
+UiRect ScreenRectOf(const Engine::CanvasLayout& canvas, const Engine::UiElement& element) {
+    if (canvas.canvas->renderMode == Engine::RenderMode::ScreenSpaceOverlay) {
+        return {canvas.ToScreen(element.rect.min), canvas.ToScreen(element.rect.max)};
+    }
+    const Engine::Camera* camera = canvas.canvas->eventCamera();
+    const Engine::Mat4 toWorld = canvas.canvas->transform().LocalToWorldMatrix();
+    const UiRect& r = element.rect;
+    Vec3 corners[4];
+    const Vec2 local[4] = {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}};
+    for (int i = 0; i < 4; ++i) {
+        corners[i] = camera->WorldToScreenPoint(Vec3(toWorld * Engine::Vec4(local[i], 0, 1)));
+    }
+    return Bounds(corners, 4);
+}
+
+// The board's outer border on screen, from the ground up to the wall tops.
+UiRect BoardOnScreen(const TangleHopGame& board, const Brisklane::BoardCameraFit& fit) {
+    const Engine::Camera* camera = Engine::Camera::main();
+    const float halfW = (board.cols() * 0.5f + fit.borderCells) * TangleHopGame::CELL_SIZE;
+    const float halfD = (board.rows() * 0.5f + fit.borderCells) * TangleHopGame::CELL_SIZE;
+    Vec3 corners[8];
+    int n = 0;
+    for (float height : {0.0f, fit.topHeight}) {
+        for (float sx : {-1.0f, 1.0f}) {
+            for (float sz : {-1.0f, 1.0f}) {
+                corners[n++] = camera->WorldToScreenPoint(Vec3(sx * halfW, height, sz * halfD));
+            }
+        }
+    }
+    return Bounds(corners, n);
+}
+
+// An aspect, the banner's edge and the stored level index.
+using ClearanceCase = std::tuple<Aspect, const char*, int>;
+
+class BannerClearance : public GameplayFixture,
+                        public ::testing::WithParamInterface<ClearanceCase> {
+protected:
+    // The shipped levels and settings, the test banner at `edge`.
+    void UseShippedDataWithBannerAt(const std::string& edge) {
+        const fs::path assets = fs::path(TANGLEHOP_SOURCE_DIR) / "assets";
+        fs::create_directory_symlink(assets / "Levels", dataDir_ / "Levels");
+        fs::remove(dataDir_ / "Settings");
+        fs::create_directories(dataDir_ / "Settings");
+        fs::copy_file(assets / "Settings" / "MonetizationSettings.json",
+                      dataDir_ / "Settings" / "MonetizationSettings.json");
+        std::ifstream in(assets / "Settings" / "AdsSettings.json");
+        json ads = json::parse(in);
+        ads["dummyContainer"]["bannerPosition"] = edge;
+        std::ofstream(dataDir_ / "Settings" / "AdsSettings.json") << ads.dump(1);
+    }
+};
+
+TEST_P(BannerClearance, NothingOfTheGameLiesUnderTheBanner) {
+    const auto& [aspect, edge, level] = GetParam();
+    UseShippedDataWithBannerAt(edge);
+    SetStoredLevel(level);
+    SessionConfig config;
+    config.dataDir = dataDir_.string();
+    config.prefsFile = prefsFile_.string();
+    config.screenWidth = aspect.width;
+    config.screenHeight = aspect.height;
+    HeadlessSession session;
+    std::ostringstream errors;
+    ASSERT_TRUE(session.Start(config, errors)) << errors.str();
+    json line;
+    for (int frame = 0; frame < 3; ++frame)
+        line = session.Step({});
+    ASSERT_EQ(line["overlay"]["banner"], edge);
+    Engine::World& world = session.world();
+
+    const auto* overlay = world.FindObjectOfType<Quillmoor::AdDummyController>();
+    ASSERT_NE(overlay, nullptr);
+    UiRect banner;
+    ASSERT_TRUE(Engine::ElementRect(*overlay->bannerObject.Get(), banner));
+    const float scale = overlay->gameObject().GetComponent<Engine::Canvas>()->scaleFactor();
+    banner = {banner.min * scale, banner.max * scale};
+    EXPECT_GT(banner.size().y, 10.0f);
+
+    Engine::UiLayout layout;
+    layout.Build(world);
+    int checked = 0;
+    for (size_t i = 0; i < layout.count(); ++i) {
+        const Engine::CanvasLayout& canvas = layout.canvases()[i];
+        if (&canvas.canvas->gameObject() == &overlay->gameObject()) continue;
+        for (const Engine::UiElement& element : canvas.elements) {
+            const UiRect rect = ScreenRectOf(canvas, element);
+            EXPECT_FALSE(Overlap(rect, banner))
+                << element.graphic->gameObject().name << " at " << Describe(rect)
+                << " under the banner at " << Describe(banner);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20) << "the game's interface was laid out";
+
+    const auto* board = world.FindObjectOfType<TangleHopGame>();
+    const auto* fit = world.FindObjectOfType<Brisklane::BoardCameraFit>();
+    ASSERT_TRUE(board && fit);
+    ASSERT_GT(board->cols(), 0);
+    const UiRect onScreen = BoardOnScreen(*board, *fit);
+    EXPECT_FALSE(Overlap(onScreen, banner))
+        << "board at " << Describe(onScreen) << ", banner at " << Describe(banner);
+    // Fitted to the band the banner leaves (the fit itself is checked for every shipped level
+    // in CameraFitTest).
+    const Engine::Camera* camera = Engine::Camera::main();
+    const float height = static_cast<float>(aspect.height);
+    const bool top = std::string(edge) == "Top";
+    const Vec3 expected =
+        fit->FitPosition(board->cols(), board->rows(), camera->aspect(), camera->fieldOfView,
+                         top ? banner.size().y / height : 0, top ? 0 : banner.size().y / height);
+    const Vec3 position = camera->transform().localPosition;
+    EXPECT_NEAR(position.y, expected.y, 1e-4f);
+    EXPECT_NEAR(position.z, expected.z, 1e-4f);
+}
+
+std::string ClearanceName(const ::testing::TestParamInfo<ClearanceCase>& info) {
+    return std::string(std::get<0>(info.param).name) + "BannerAt" + std::get<1>(info.param) +
+           "Level" + std::to_string(std::get<2>(info.param) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Portrait, BannerClearance,
+                         ::testing::Combine(::testing::Values(Aspect{"Tall9x21", 540, 1260},
+                                                              Aspect{"Phone9x16", 540, 960},
+                                                              Aspect{"Tablet3x4", 720, 960}),
+                                            ::testing::Values("Bottom", "Top"),
+                                            // The first level and the tallest one.
+                                            ::testing::Values(0, 22)),
+                         ClearanceName);
+
+// How a full-screen advertisement is put on screen, and how it is closed: by the runner's click
+// on the name, or by a real press and release on the button.
+struct Panel {
+    const char* name;
+    void (*show)();
+    const char* overlayMember;
+    const char* closeButton;  // below the overlay's root
+    bool closeByPointer;
+};
+
+// A pointer event at the centre of the overlay's element at `path`.
+ScriptEvent PointerOn(const Quillmoor::AdDummyController& overlay, const std::string& path,
+                      ScriptEvent::Pointer kind) {
+    const Engine::Canvas* canvas = overlay.gameObject().GetComponent<Engine::Canvas>();
+    const Engine::Transform* element = overlay.transform().Find(path);
+    UiRect rect;
+    EXPECT_TRUE(canvas && element && Engine::ElementRect(element->gameObject(), rect)) << path;
+    const Vec2 centre = rect.center() * (canvas ? canvas->scaleFactor() : 1.0f);
+    ScriptEvent event;
+    event.kind = ScriptEvent::Kind::Pointer;
+    event.pointer = kind;
+    event.screen = Vec2(centre.x, static_cast<float>(overlay.world().screen.height) - centre.y);
+    return event;
+}
+
+void PrintTo(const Panel& panel, std::ostream* os) {
+    *os << panel.name;
+}
+
+class FullScreenPanel : public GameplayFixture, public ::testing::WithParamInterface<Panel> {};
+
+TEST_P(FullScreenPanel, BlocksTheBoardWithoutPausingIt) {
+    const Panel& panel = GetParam();
+    WriteLevels({LevelJson(6, 8, 90, {{"orange", {{1, 5}, {1, 6}}}}, {{"orange", 4, 1}})});
+    auto session = StartSession();
+    session->Step({});
+    panel.show();
+    const json shown = session->Step({});
+    ASSERT_EQ(shown["overlay"][panel.overlayMember], true);
+
+    // A press on the head while the panel is up takes nothing, and the countdown runs on.
+    json line = session->Step({Down(3, 1, 5)});
+    EXPECT_TRUE(line["drag"]["snake"].is_null());
+    line = session->Step({Move(4, 1, 4)});
+    line = session->Step({Up(5, 1, 4)});
+    EXPECT_EQ(Segments(line, 0), (std::vector<std::pair<int, int>>{{1, 5}, {1, 6}}));
+    EXPECT_LT(line["timeLeft"].get<float>(), shown["timeLeft"].get<float>());
+
+    if (panel.closeByPointer) {
+        const auto* overlay = session->world().FindObjectOfType<Quillmoor::AdDummyController>();
+        ASSERT_NE(overlay, nullptr);
+        session->Step({PointerOn(*overlay, panel.closeButton, ScriptEvent::Pointer::Down)});
+        session->Step({PointerOn(*overlay, panel.closeButton, ScriptEvent::Pointer::Up)});
+    } else {
+        session->Step({Click(6, "Button_CLOSE")});
+    }
+    line = session->Step({Down(7, 1, 5)});
+    EXPECT_EQ(line["overlay"][panel.overlayMember], false);
+    EXPECT_EQ(line["drag"]["snake"], "orange") << "closed: the board takes presses again";
+    line = session->Step({Move(8, 1, 4)});
+    line = session->Step({});
+    EXPECT_EQ(Segments(line, 0), (std::vector<std::pair<int, int>>{{1, 4}, {1, 5}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overlay, FullScreenPanel,
+    ::testing::Values(Panel{"Interstitial",
+                            [] { Quillmoor::AdsManager::ShowInterstitial({}, true); },
+                            "interstitial", "Dummy Interstitial/Button_CLOSE", true},
+                      Panel{"RewardedVideo",
+                            [] { Quillmoor::AdsManager::ShowRewardBasedVideo({}); }, "rewarded",
+                            "Dummy Rewarded Video/Button_CLOSE", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace TangleHop::Testing
