@@ -30,13 +30,7 @@ void ModuleFixture::CreateWorld() {
 }
 
 void ModuleFixture::StartModule() {
-    Quillmoor::Testing::SetProviderFactory([this] {
-        auto fake = std::make_unique<FakeProvider>();
-        provider = fake.get();
-        std::vector<std::unique_ptr<Quillmoor::AdProviderHandler>> providers;
-        providers.push_back(std::move(fake));
-        return providers;
-    });
+    UseFakeProvider(provider);
     const auto settings =
         Quillmoor::SettingsAssets::LoadMonetizationSettings(world->assets, "MonetizationSettings");
     ASSERT_TRUE(settings && settings->AdsSettings());

@@ -1,6 +1,5 @@
-// A started ads manager in a fresh World, served by one fake provider that the test controls:
-// it says whether a video or an interstitial is loaded, counts what it is asked to do, and
-// answers only when the test makes it. The module's static state is reset around every case.
+// A started ads manager in a fresh World, served by one fake provider that the test controls.
+// The module's static state is reset around every case.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,37 +8,10 @@
 #include <string>
 
 #include "../core/TestSupport.h"
+#include "FakeProvider.h"
 #include "engine/core/World.h"
-#include "quillmoor/Monetization/Advertisement/AdProviderHandler.h"
 
 namespace OffersTesting {
-
-class FakeProvider final : public Quillmoor::AdProviderHandler {
-public:
-    FakeProvider() : AdProviderHandler(Quillmoor::AdProvider::Dummy) {}
-
-    bool interstitialLoaded = false;
-    bool rewardedLoaded = false;
-    int interstitialShows = 0;
-    int rewardedShows = 0;
-    int bannerShows = 0;
-    int bannerDestroys = 0;
-
-    void ShowBanner() override { ++bannerShows; }
-    void HideBanner() override {}
-    void DestroyBanner() override { ++bannerDestroys; }
-    void RequestInterstitial() override {}
-    void ShowInterstitial(AdvertisementCallback) override { ++interstitialShows; }
-    bool IsInterstitialLoaded() override { return interstitialLoaded; }
-    void RequestRewardedVideo() override {}
-    void ShowRewardedVideo(AdvertisementCallback) override { ++rewardedShows; }
-    bool IsRewardedVideoLoaded() override { return rewardedLoaded; }
-
-protected:
-    Quillmoor::Awaitable<bool> InitProviderAsync() override {
-        return Quillmoor::Awaitable<bool>::FromResult(true);
-    }
-};
 
 class ModuleFixture : public ::testing::Test {
 protected:
