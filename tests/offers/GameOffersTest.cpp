@@ -101,7 +101,9 @@ TEST_F(GameOffersTest, NoSkipOfferOnTheLastLevel) {
     SetStoredLevel(2);
     Start();
     provider->rewardedLoaded = true;
-    ASSERT_EQ(Step()["panels"]["lose"], true);
+    const json lost = Step();
+    ASSERT_EQ(lost["panels"]["lose"], true);
+    EXPECT_TRUE(lost["example"].is_null()) << "the game scene has no example screen";
     EXPECT_TRUE(Shown("RetryButton"));
     EXPECT_FALSE(Shown("SkipLevelButton"));
 }
