@@ -93,5 +93,23 @@ TEST_F(ExampleSceneTest, EveryButtonWritesItsLineInTheTrace) {
               LOG_TAG + ">> Rewarded Video Loaded: False\n");
 }
 
+// The script of the runner's documentation, whose last frame is its screenshot.
+TEST_F(ExampleSceneTest, DocumentedScriptShowsItsLinesInOrder) {
+    const std::string file = std::string(TANGLEHOP_SOURCE_DIR) + "/docs/examples/ads-example.json";
+    std::string error;
+    const auto script = TangleHop::ParseScript(TestSupport::ReadFile(file), file, &error);
+    ASSERT_TRUE(script) << error;
+    json last;
+    session->Run(*script, [&last](json line) { last = std::move(line); });
+    const std::string shown = last["example"].get<std::string>();
+    size_t at = 0;
+    for (const char* line : {">> ShowBanner()", ">> Interstitial Loaded: False",
+                             ">> RequestRewardBasedVideo()", ">> Rewarded Video Loaded: False",
+                             ">> Can Request Ads: False", ">> Consent Requirement: Unknown"}) {
+        at = shown.find(LOG_TAG + line + "\n", at);
+        EXPECT_NE(at, std::string::npos) << line;
+    }
+}
+
 }  // namespace
 }  // namespace OffersTesting
