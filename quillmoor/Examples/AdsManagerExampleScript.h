@@ -54,7 +54,7 @@ public:
     const std::string& LogContent() const { return logContent; }
 
     // The log listener: queues the line behind its severity tag. Any thread; takes only the
-    // queue's lock, and logs nothing.
+    // queue's lock, and logs nothing. The engine's log has three levels and no stack traces.
     void HandleLog(std::string_view logString, Engine::LogLevel type);
 
 private:
