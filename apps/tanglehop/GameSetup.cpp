@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "apps/tanglehop/AdComponents.h"
 #include "engine/core/ClockServices.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
@@ -24,6 +25,7 @@ void RegisterAllComponents() {
     Engine::RegisterAudioComponents();
     Brisklane::RegisterGameComponents();
     Quillmoor::RegisterMonetizationComponents();
+    RegisterAdComponents();
 }
 
 std::string DefaultDataDir() {

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "apps/tanglehop/ExampleTrace.h"
 #include "apps/tanglehop/GameSetup.h"
 #include "apps/tanglehop/OverlayTrace.h"
 #include "engine/core/Camera.h"
@@ -176,6 +177,7 @@ nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
     Brisklane::BoardTrace::DescribePanels(world.FindObjectOfType<Brisklane::LoseWinPanelManager>(),
                                           line);
     DescribeOverlay(world, line);
+    DescribeExample(world, line);
     line["sounds"] = Brisklane::SoundManager::TakePlayedOperations();
     line["log"] = state_->log.Take();
     return line;

@@ -87,7 +87,7 @@ Color Button::CurrentTint() const {
     return pressedLook_ ? colors.pressedColor : colors.normalColor;
 }
 
-void Button::Start() {
+void Button::Awake() {
     for (PersistentListener& listener : onClick.persistentListeners()) {
         if (listener.target) continue;
         listener.target = FindByPath(world(), listener.targetPath);

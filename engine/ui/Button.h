@@ -45,7 +45,7 @@ struct PersistentListener {
     std::string targetPath;  // from a root of the scene, "Canvas/Panel"
     std::string method;
     nlohmann::json argument;
-    Handle<GameObject> target;  // resolved when the button starts
+    Handle<GameObject> target;  // resolved when the button wakes
 };
 
 class ClickEvent {
@@ -97,7 +97,9 @@ public:
     Color CurrentTint() const;
     void SetPressedLook(bool pressed) { pressedLook_ = pressed; }
 
-    void Start() override;
+    // Resolves the authored listeners' targets. The whole scene exists by then, and a button
+    // shown in one frame can be clicked before the next frame's start calls.
+    void Awake() override;
     // Scene fields: "interactable", "targetGraphic" (object path), "onClick":
     // [{"target": "Path/To/Object", "method": "Name", "argument": <optional>}].
     void Deserialize(FieldReader& reader) override;

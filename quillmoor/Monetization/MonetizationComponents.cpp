@@ -1,8 +1,11 @@
 #include "quillmoor/Monetization/MonetizationComponents.h"
 
 #include "engine/core/SceneLoader.h"
+#include "engine/ui/Button.h"
 #include "quillmoor/Monetization/Advertisement/AdsManager.h"
+#include "quillmoor/Monetization/Advertisement/AdsRewardsHolder.h"
 #include "quillmoor/Monetization/Advertisement/CoroutineRunner.h"
+#include "quillmoor/Monetization/Advertisement/NoAdsReward.h"
 #include "quillmoor/Monetization/MonetizationInitModule.h"
 
 namespace Quillmoor {
@@ -12,6 +15,9 @@ void RegisterMonetizationComponents() {
     ComponentRegistry::Register<MonetizationInitModule>("MonetizationInitModule");
     ComponentRegistry::Register<AdsManager::AdEventExecutor>("AdEventExecutor");
     ComponentRegistry::Register<CoroutineRunner>("CoroutineRunner");
+    ComponentRegistry::Register<AdsRewardsHolder>("AdsRewardsHolder");
+    ComponentRegistry::Register<NoAdsReward>("NoAdsReward");
+    Engine::SceneActions::RegisterMethod<NoAdsReward>("ApplyReward", &NoAdsReward::ApplyReward);
 }
 
 }  // namespace Quillmoor

@@ -1,5 +1,6 @@
 // Registers the module's component types for scene files: "MonetizationInitModule",
-// "AdEventExecutor" and "CoroutineRunner".
+// "AdEventExecutor", "CoroutineRunner", "AdsRewardsHolder" and "NoAdsReward", and the button
+// action "ApplyReward" (a NoAdsReward on the target object applies its offer).
 #pragma once
 
 namespace Quillmoor {

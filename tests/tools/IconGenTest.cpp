@@ -1,5 +1,5 @@
-// The booster icons: their shapes' coverage and that the committed files are what the
-// generator draws.
+// The icons (booster icons and the video sign): their shapes' coverage and that the committed files
+// are what the generator draws.
 #include <gtest/gtest.h>
 
 #include <stb/stb_image.h>
@@ -20,7 +20,7 @@ uint8_t AlphaAt(const std::vector<uint8_t>& rgba, float x, float y) {
 
 struct CoverageCase {
     IconGen::Shape shape;
-    const char* file;
+    const char* file;          // below assets/Textures
     float insideX, insideY;    // a point well inside the shape
     float outsideX, outsideY;  // a point well outside it
 };
@@ -51,7 +51,7 @@ TEST_P(IconShapes, WhiteShapeOnTransparencyWithSoftEdges) {
 TEST_P(IconShapes, CommittedFileMatchesTheGenerator) {
     const CoverageCase& c = GetParam();
     const std::filesystem::path file =
-        std::filesystem::path(TANGLEHOP_SOURCE_DIR) / "assets/Textures/Boosters" / c.file;
+        std::filesystem::path(TANGLEHOP_SOURCE_DIR) / "assets/Textures" / c.file;
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
     ASSERT_NE(pixels, nullptr) << file;
@@ -64,12 +64,13 @@ TEST_P(IconShapes, CommittedFileMatchesTheGenerator) {
 
 INSTANTIATE_TEST_SUITE_P(
     Icons, IconShapes,
-    ::testing::Values(CoverageCase{IconGen::Shape::Snowflake, "Freeze.png", 0.5f, 0.5f, 0.2f, 0.5f},
-                      CoverageCase{IconGen::Shape::BrokenWall, "BreakWall.png", 0.25f, 0.27f, 0.5f,
-                                   0.05f},
-                      CoverageCase{IconGen::Shape::Wing, "Fly.png", 0.74f, 0.47f, 0.2f, 0.85f}),
-    [](const auto& info) {
-        return std::string(info.param.file).substr(0, std::string(info.param.file).find('.'));
-    });
+    ::testing::Values(
+        CoverageCase{IconGen::Shape::Snowflake, "Boosters/Freeze.png", 0.5f, 0.5f, 0.2f, 0.5f},
+        CoverageCase{IconGen::Shape::BrokenWall, "Boosters/BreakWall.png", 0.25f, 0.27f, 0.5f,
+                     0.05f},
+        CoverageCase{IconGen::Shape::Wing, "Boosters/Fly.png", 0.74f, 0.47f, 0.2f, 0.85f},
+        // The play triangle is a hole in the screen.
+        CoverageCase{IconGen::Shape::VideoSign, "Offers/Video.png", 0.2f, 0.5f, 0.47f, 0.5f}),
+    [](const auto& info) { return std::filesystem::path(info.param.file).stem().string(); });
 
 }  // namespace

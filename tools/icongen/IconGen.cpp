@@ -1,6 +1,7 @@
-// Draws the booster icons (freeze, break wall, fly) as white shapes on transparency, so that
-// the buttons' images tint them. Shapes are unions of capsules, rotated ellipses and rounded
-// boxes, sampled 4 x 4 per pixel for smooth edges. The output is deterministic.
+// Draws the booster icons (freeze, break wall, fly) and the video sign of rewarded offers as
+// white shapes on transparency, so that the buttons' images tint them. Shapes are unions of
+// capsules, rotated ellipses and rounded boxes, sampled 4 x 4 per pixel for smooth edges. The
+// output is deterministic.
 #include "tools/icongen/IconGen.h"
 
 #include <stb/stb_image_write.h>
@@ -117,6 +118,35 @@ bool Wing(P p) {
     return false;
 }
 
+// Inside test of the triangle a-b-c, given in either winding.
+bool InTriangle(P p, P a, P b, P c) {
+    auto side = [p](P from, P to) {
+        return (to.x - from.x) * (p.y - from.y) - (to.y - from.y) * (p.x - from.x);
+    };
+    const float ab = side(a, b), bc = side(b, c), ca = side(c, a);
+    return (ab >= 0 && bc >= 0 && ca >= 0) || (ab <= 0 && bc <= 0 && ca <= 0);
+}
+
+// A screen with rounded corners and a play triangle cut out of its middle.
+bool VideoSign(P p) {
+    if (!InRoundedBox(p, {0.08f, 0.2f}, {0.92f, 0.8f}, 0.12f)) return false;
+    return !InTriangle(p, {0.4f, 0.34f}, {0.4f, 0.66f}, {0.66f, 0.5f});
+}
+
+bool Inside(Shape shape, P p) {
+    switch (shape) {
+        case Shape::Snowflake:
+            return Snowflake(p);
+        case Shape::BrokenWall:
+            return BrokenWall(p);
+        case Shape::Wing:
+            return Wing(p);
+        case Shape::VideoSign:
+            return VideoSign(p);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<uint8_t> Draw(Shape shape, int size) {
@@ -128,10 +158,7 @@ std::vector<uint8_t> Draw(Shape shape, int size) {
                 for (int sx = 0; sx < SUBSAMPLES; ++sx) {
                     const P p{(x + (sx + 0.5f) / SUBSAMPLES) / size,
                               (y + (sy + 0.5f) / SUBSAMPLES) / size};
-                    const bool hit = shape == Shape::Snowflake    ? Snowflake(p)
-                                     : shape == Shape::BrokenWall ? BrokenWall(p)
-                                                                  : Wing(p);
-                    inside += hit ? 1 : 0;
+                    inside += Inside(shape, p) ? 1 : 0;
                 }
             }
             rgba[(static_cast<size_t>(y) * size + x) * 4 + 3] =

@@ -1,0 +1,7 @@
+// Registers the executable's advertising components for scene files: the lose panel's
+// "SkipLevelReward" and the example screens of the ads module ("AdsManagerExampleScript").
+#pragma once
+
+namespace TangleHop {
+void RegisterAdComponents();
+}
