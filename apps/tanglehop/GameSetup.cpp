@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "corvantis/DeveloperComponents.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/platform/Audio.h"
@@ -21,6 +22,7 @@ void RegisterAllComponents() {
     Engine::RegisterAudioComponents();
     Brisklane::RegisterGameComponents();
     Quillmoor::RegisterMonetizationComponents();
+    Corvantis::RegisterDeveloperComponents();
 }
 
 std::string DefaultDataDir() {

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "apps/tanglehop/DevPanelTrace.h"
 #include "apps/tanglehop/GameSetup.h"
 #include "engine/core/Camera.h"
 #include "engine/core/LoadSceneOnStart.h"
@@ -163,6 +164,7 @@ nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
     }
     Brisklane::BoardTrace::DescribePanels(world.FindObjectOfType<Brisklane::LoseWinPanelManager>(),
                                           line);
+    DescribeDevPanel(world, line);
     line["sounds"] = Brisklane::SoundManager::TakePlayedOperations();
     line["log"] = state_->log.Take();
     return line;
