@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UiLayout.h"
+#include "tests/core/TestSupport.h"
 
 namespace TangleHop::Testing {
 namespace {
@@ -69,6 +70,20 @@ TEST_F(DevPanelFixture, PanelStartsHiddenTogglesAndComesBackHiddenAfterAReload) 
     EXPECT_EQ(ReloadFrameAfter(frames, 1), 8);
     EXPECT_EQ(frames[9]["devPanel"], false) << "the reloaded scene starts with the panel hidden";
     EXPECT_EQ(DevLines(frames), Lines{"[DevSettings] Reload Level"});
+}
+
+TEST_F(DevPanelFixture, TheDocumentedScriptOpensThePanel) {
+    const std::string file =
+        std::string(TANGLEHOP_SOURCE_DIR) + "/docs/examples/open-developer-panel.json";
+    std::string error;
+    const auto script = ParseScript(TestSupport::ReadFile(file), file, &error);
+    ASSERT_TRUE(script) << error;
+    auto session = StartSession(script->dt);
+    std::vector<json> frames;
+    session->Run(*script, [&](json line) { frames.push_back(std::move(line)); });
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front()["devPanel"], false);
+    EXPECT_EQ(frames.back()["devPanel"], true);
 }
 
 struct LevelButtonCase {
