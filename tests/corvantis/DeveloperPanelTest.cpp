@@ -279,15 +279,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DevPanelFixture, ADeveloperButtonWithoutAButtonIsReportedAndStillHidesThePanel) {
     json scene = ShippedScene("Game");
     RemoveComponent(*FindObject(scene, "DeveloperButton"), "Button");
+    (*FindObject(scene, "DeveloperSettingsPanel"))["active"] = true;
     WriteScene("Game", scene);
+    TestSupport::LogCapture log;  // the whole run, set-up frames included
     const auto frames = Play({}, 2);
     EXPECT_EQ(frames[0]["devPanel"], false);
-    EXPECT_EQ(
-        frames[0]["log"],
-        json::array({{{"level", "warning"},
-                      {"text",
-                       "Scene 'Game': DeveloperModeButton on 'DeveloperButton' needs a Button "
-                       "on the same object"}}}));
+    EXPECT_EQ(log.Count("Scene 'Game': DeveloperModeButton on 'DeveloperButton' needs a Button on "
+                        "the same object"),
+              1u);
 }
 
 // The centre of the object's first graphic, as a script's screen point (from the top-left).
