@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "apps/tanglehop/AdComponents.h"
+#include "corvantis/DeveloperComponents.h"
 #include "engine/core/ClockServices.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
@@ -26,6 +27,7 @@ void RegisterAllComponents() {
     Brisklane::RegisterGameComponents();
     Quillmoor::RegisterMonetizationComponents();
     RegisterAdComponents();
+    Corvantis::RegisterDeveloperComponents();
 }
 
 std::string DefaultDataDir() {

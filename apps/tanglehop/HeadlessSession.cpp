@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "apps/tanglehop/DevPanelTrace.h"
 #include "apps/tanglehop/ExampleTrace.h"
 #include "apps/tanglehop/GameSetup.h"
 #include "apps/tanglehop/OverlayTrace.h"
@@ -178,6 +179,7 @@ nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
                                           line);
     DescribeOverlay(world, line);
     DescribeExample(world, line);
+    DescribeDevPanel(world, line);
     line["sounds"] = Brisklane::SoundManager::TakePlayedOperations();
     line["log"] = state_->log.Take();
     return line;

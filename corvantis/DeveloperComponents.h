@@ -1,0 +1,6 @@
+// Registers the developer panel's component types for scene files.
+#pragma once
+
+namespace Corvantis {
+void RegisterDeveloperComponents();
+}
