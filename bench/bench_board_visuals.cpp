@@ -49,8 +49,9 @@ fs::path WriteDataFolder(const json& level) {
     const fs::path scenes = fs::path(TANGLEHOP_SOURCE_DIR) / "assets" / "Scenes";
     for (const char* scene : {"Boot.json", "Game.json"})
         fs::copy_file(scenes / scene, dir / "Scenes" / scene);
-    fs::create_directory_symlink(fs::path(TANGLEHOP_SOURCE_DIR) / "assets" / "Textures",
-                                 dir / "Textures");
+    for (const char* shared : {"Textures", "Settings"})
+        fs::create_directory_symlink(fs::path(TANGLEHOP_SOURCE_DIR) / "assets" / shared,
+                                     dir / shared);
     std::ofstream(dir / "Levels" / "Level_1.json") << level.dump();
     return dir;
 }

@@ -12,6 +12,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/ui/EventSystem.h"
 #include "game/GameComponents.h"
+#include "quillmoor/Monetization/MonetizationComponents.h"
 #include "quillmoor/Sdk/ConsentStandIn.h"
 
 namespace TangleHop {
@@ -22,6 +23,7 @@ void RegisterAllComponents() {
     Engine::RegisterUiComponents();
     Engine::RegisterAudioComponents();
     Brisklane::RegisterGameComponents();
+    Quillmoor::RegisterMonetizationComponents();
 }
 
 std::string DefaultDataDir() {

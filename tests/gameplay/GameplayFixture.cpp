@@ -105,7 +105,7 @@ void GameplayFixture::SetUp() {
     for (const char* scene : {"Boot.json", "Game.json"}) {
         fs::copy_file(assets / "Scenes" / scene, dataDir_ / "Scenes" / scene);
     }
-    for (const char* shared : {"Sounds", "Textures", "Materials"}) {
+    for (const char* shared : {"Sounds", "Textures", "Materials", "Settings"}) {
         if (fs::exists(assets / shared)) {
             fs::create_directory_symlink(assets / shared, dataDir_ / shared);
         }
