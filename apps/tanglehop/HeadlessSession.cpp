@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "apps/tanglehop/GameSetup.h"
+#include "apps/tanglehop/SessionTimer.h"
 #include "engine/core/Camera.h"
 #include "engine/core/LoadSceneOnStart.h"
 #include "engine/core/Log.h"
@@ -17,6 +18,8 @@
 #include "game/SoundManager.h"
 #include "game/TangleHopGame.h"
 #include "game/TitleCardSnake.h"
+#include "quillmoor/Monetization/Platform.h"
+#include "quillmoor/Sdk/ConsentStandIn.h"
 
 namespace TangleHop {
 namespace {
@@ -110,11 +113,30 @@ void ApplyEvent(Engine::World& world, const ScriptEvent& event) {
 }  // namespace
 
 struct HeadlessSession::State {
+    // Declared first, so it outlives everything it may call back.
+    SessionTimer timer;
     LogCollector log;
     Engine::World world;
+    std::shared_ptr<Quillmoor::Sdk::ConsentStandIn> consent;
     float dt = 1.0f / 60.0f;
     int frame = 0;
     bool sceneLoaded = false;
+
+    State() {
+        // The module's retries and the consent stand-in run on the session's clock.
+        Quillmoor::Platform::SetTimer(&timer);
+    }
+    ~State() {
+        // The module and the consent service are process-wide; neither may keep this timer.
+        if (&Quillmoor::Platform::Timer() == &timer) Quillmoor::Platform::SetTimer(nullptr);
+        if (Quillmoor::Sdk::ConsentSdk::Get() == consent) Quillmoor::Sdk::ConsentSdk::Install({});
+    }
+
+    // One frame of the world, then the timer's callbacks that came due in it.
+    void StepWorld() {
+        world.Step(dt);
+        timer.FireDue(world.time.unscaledTime);
+    }
 };
 
 HeadlessSession::HeadlessSession() = default;
@@ -132,7 +154,7 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     world.screen = {config.screenWidth, config.screenHeight};
     world.random.Seed(config.seed);
     ConfigureWorld(world, config.dataDir, config.prefsFile);
-    InstallSdkStandIns(world, true);
+    state_->consent = InstallSdkStandIns(world, true, state_->timer);
     Brisklane::LevelManager::ForceReload();
     Brisklane::SoundManager::SetRecording(true);
     if (!world.LoadSceneNow(config.firstScene)) {
@@ -146,7 +168,7 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
         const std::string first = world.activeSceneName();
         for (int i = 0; i < MAX_SETUP_FRAMES && world.activeSceneName() == first; ++i) {
             world.input.BeginFrame();
-            world.Step(config.dt);
+            state_->StepWorld();
         }
     }
     state_->sceneLoaded = true;
@@ -159,7 +181,7 @@ nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
     Engine::Audio::BeginFrame();
     for (const ScriptEvent& event : events)
         ApplyEvent(world, event);
-    world.Step(state_->dt);
+    state_->StepWorld();
     state_->frame++;
 
     nlohmann::json line;
