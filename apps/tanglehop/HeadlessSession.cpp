@@ -3,7 +3,9 @@
 #include <mutex>
 
 #include "apps/tanglehop/GameSetup.h"
+#include "apps/tanglehop/MonetizationTrace.h"
 #include "apps/tanglehop/SessionTimer.h"
+#include "engine/core/AppState.h"
 #include "engine/core/Camera.h"
 #include "engine/core/LoadSceneOnStart.h"
 #include "engine/core/Log.h"
@@ -81,7 +83,7 @@ void DescribeTitle(const Engine::World& world, nlohmann::json& line) {
         {"cameraMount", switcher ? nlohmann::json(switcher->currentIndex()) : nlohmann::json()}};
 }
 
-void ApplyEvent(Engine::World& world, const ScriptEvent& event) {
+void ApplyEvent(Engine::World& world, MonetizationTrace& monetization, const ScriptEvent& event) {
     Engine::Input& input = world.input;
     switch (event.kind) {
         case ScriptEvent::Kind::Key:
@@ -89,6 +91,12 @@ void ApplyEvent(Engine::World& world, const ScriptEvent& event) {
             return;
         case ScriptEvent::Kind::Click:
             ClickButton(world, event.click);
+            return;
+        case ScriptEvent::Kind::Ads:
+            monetization.Apply(event);
+            return;
+        case ScriptEvent::Kind::App:
+            Engine::AppState::Report(event.app);
             return;
         case ScriptEvent::Kind::Pointer:
             break;
@@ -117,6 +125,7 @@ struct HeadlessSession::State {
     SessionTimer timer;
     LogCollector log;
     Engine::World world;
+    MonetizationTrace monetization;
     std::shared_ptr<Quillmoor::Sdk::ConsentStandIn> consent;
     float dt = 1.0f / 60.0f;
     int frame = 0;
@@ -154,6 +163,8 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     world.screen = {config.screenWidth, config.screenHeight};
     world.random.Seed(config.seed);
     ConfigureWorld(world, config.dataDir, config.prefsFile);
+    // A session starts in the foreground, whatever an earlier one in this process left.
+    Engine::AppState::Report(Engine::AppLifecycle::Foreground);
     state_->consent = InstallSdkStandIns(world, true, state_->timer);
     Brisklane::LevelManager::ForceReload();
     Brisklane::SoundManager::SetRecording(true);
@@ -180,7 +191,7 @@ nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
     world.input.BeginFrame();
     Engine::Audio::BeginFrame();
     for (const ScriptEvent& event : events)
-        ApplyEvent(world, event);
+        ApplyEvent(world, state_->monetization, event);
     state_->StepWorld();
     state_->frame++;
 
@@ -196,6 +207,8 @@ nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
     if (world.FindObjectOfType<Brisklane::TitleCardSnake>()) DescribeTitle(world, line);
     Brisklane::BoardTrace::DescribePanels(world.FindObjectOfType<Brisklane::LoseWinPanelManager>(),
                                           line);
+    state_->monetization.Describe(line);
+    line["app"] = Engine::AppLifecycleName(Engine::AppState::Current());
     line["sounds"] = Brisklane::SoundManager::TakePlayedOperations();
     line["log"] = state_->log.Take();
     return line;
