@@ -191,12 +191,21 @@ TEST_F(MonetizationRunTest, AppEventsReportTheLifecycleOnceAndTheTraceFollowsIt)
 
 TEST_F(MonetizationRunTest, ASessionStartsInTheForegroundAndGivesBackTheProcessServices) {
     Engine::AppState::Report(Engine::AppLifecycle::Background);  // left by an earlier session
-    const auto trace = Run(R"({"frames": 1})");
-    ASSERT_EQ(trace.size(), 1u);
-    EXPECT_EQ(trace[0]["app"], "foreground");
-    EXPECT_EQ(Quillmoor::Sdk::ConsentSdk::Get(), nullptr) << "its stand-in uses its timer";
-    // The module's timer is the process's own again: scheduling on it after the session is safe.
-    Quillmoor::Platform::Timer().Schedule(0, [] {});
+    const Engine::IOneShotTimer* processTimer = &Quillmoor::Platform::Timer();
+    TangleHop::SessionConfig config;
+    config.dataDir = ASSETS;
+    config.prefsFile = (dir / "prefs.json").string();
+    {
+        TangleHop::HeadlessSession session;
+        std::ostringstream errors;
+        ASSERT_TRUE(session.Start(config, errors)) << errors.str();
+        EXPECT_EQ(session.Step({})["app"], "foreground");
+        EXPECT_NE(&Quillmoor::Platform::Timer(), processTimer) << "retries on the session clock";
+        EXPECT_NE(Quillmoor::Sdk::ConsentSdk::Get(), nullptr);
+    }
+    // Both would otherwise keep the session's timer, which is gone.
+    EXPECT_EQ(&Quillmoor::Platform::Timer(), processTimer);
+    EXPECT_EQ(Quillmoor::Sdk::ConsentSdk::Get(), nullptr);
 }
 
 // The same script, consent and ads included, gives the same trace, even when other threads
