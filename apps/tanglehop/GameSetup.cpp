@@ -55,13 +55,13 @@ std::string UserPrefsFile() {
     return path;
 }
 
-// One worker for the stand-ins' delayed callbacks, alive as long as the installed services.
-Engine::IOneShotTimer& SdkTimer() {
+}  // namespace
+
+Engine::IOneShotTimer& WallClockTimer() {
+    // Alive as long as the installed services, which are process-wide too.
     static Engine::ThreadOneShotTimer timer;
     return timer;
 }
-
-}  // namespace
 
 void ConfigureWorld(Engine::World& world, const std::string& dataDir,
                     const std::string& prefsFile) {
@@ -69,8 +69,10 @@ void ConfigureWorld(Engine::World& world, const std::string& dataDir,
     world.prefs.Open(prefsFile.empty() ? UserPrefsFile() : prefsFile);
 }
 
-void InstallSdkStandIns(Engine::World& world, bool headless) {
-    Quillmoor::Sdk::InstallConsentStandIn(world, headless, SdkTimer());
+std::shared_ptr<Quillmoor::Sdk::ConsentStandIn> InstallSdkStandIns(Engine::World& world,
+                                                                   bool headless,
+                                                                   Engine::IOneShotTimer& timer) {
+    return Quillmoor::Sdk::InstallConsentStandIn(world, headless, timer);
 }
 
 }  // namespace TangleHop

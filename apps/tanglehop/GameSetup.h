@@ -1,13 +1,19 @@
 // What every way of running the game shares: component registration and default paths.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "apps/tanglehop/AppOptions.h"
 
 namespace Engine {
+class IOneShotTimer;
 class World;
+}  // namespace Engine
+
+namespace Quillmoor::Sdk {
+class ConsentStandIn;
 }
 
 namespace TangleHop {
@@ -21,7 +27,12 @@ std::optional<std::string> MissingSceneError(const AppOptions& options);
 // Points the world at its assets and preferences file.
 void ConfigureWorld(Engine::World& world, const std::string& dataDir, const std::string& prefsFile);
 // Installs the stand-ins of the outside SDKs (the consent SDK) for a configured world; without a
-// window (`headless`) they answer their forms from their settings.
-void InstallSdkStandIns(Engine::World& world, bool headless);
+// window (`headless`) they answer their forms from their settings. `timer` delivers their
+// callbacks and must outlive them. Returns the consent stand-in.
+std::shared_ptr<Quillmoor::Sdk::ConsentStandIn> InstallSdkStandIns(Engine::World& world,
+                                                                   bool headless,
+                                                                   Engine::IOneShotTimer& timer);
+// The windowed game's timer for the stand-ins: one wall-clock worker for the whole process.
+Engine::IOneShotTimer& WallClockTimer();
 
 }  // namespace TangleHop

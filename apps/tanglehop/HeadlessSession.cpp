@@ -5,7 +5,10 @@
 #include "apps/tanglehop/DevPanelTrace.h"
 #include "apps/tanglehop/ExampleTrace.h"
 #include "apps/tanglehop/GameSetup.h"
+#include "apps/tanglehop/MonetizationTrace.h"
 #include "apps/tanglehop/OverlayTrace.h"
+#include "apps/tanglehop/SessionTimer.h"
+#include "engine/core/AppState.h"
 #include "engine/core/Camera.h"
 #include "engine/core/LoadSceneOnStart.h"
 #include "engine/core/Log.h"
@@ -20,6 +23,8 @@
 #include "game/SoundManager.h"
 #include "game/TangleHopGame.h"
 #include "game/TitleCardSnake.h"
+#include "quillmoor/Monetization/Platform.h"
+#include "quillmoor/Sdk/ConsentStandIn.h"
 
 namespace TangleHop {
 namespace {
@@ -81,7 +86,7 @@ void DescribeTitle(const Engine::World& world, nlohmann::json& line) {
         {"cameraMount", switcher ? nlohmann::json(switcher->currentIndex()) : nlohmann::json()}};
 }
 
-void ApplyEvent(Engine::World& world, const ScriptEvent& event) {
+void ApplyEvent(Engine::World& world, MonetizationTrace& monetization, const ScriptEvent& event) {
     Engine::Input& input = world.input;
     switch (event.kind) {
         case ScriptEvent::Kind::Key:
@@ -89,6 +94,12 @@ void ApplyEvent(Engine::World& world, const ScriptEvent& event) {
             return;
         case ScriptEvent::Kind::Click:
             ClickButton(world, event.click);
+            return;
+        case ScriptEvent::Kind::Ads:
+            monetization.Apply(event);
+            return;
+        case ScriptEvent::Kind::App:
+            Engine::AppState::Report(event.app);
             return;
         case ScriptEvent::Kind::Pointer:
             break;
@@ -113,11 +124,31 @@ void ApplyEvent(Engine::World& world, const ScriptEvent& event) {
 }  // namespace
 
 struct HeadlessSession::State {
+    // Declared first, so it outlives everything it may call back.
+    SessionTimer timer;
     LogCollector log;
     Engine::World world;
+    MonetizationTrace monetization;
+    std::shared_ptr<Quillmoor::Sdk::ConsentStandIn> consent;
     float dt = 1.0f / 60.0f;
     int frame = 0;
     bool sceneLoaded = false;
+
+    State() {
+        // The module's retries and the consent stand-in run on the session's clock.
+        Quillmoor::Platform::SetTimer(&timer);
+    }
+    ~State() {
+        // The module and the consent service are process-wide; neither may keep this timer.
+        if (&Quillmoor::Platform::Timer() == &timer) Quillmoor::Platform::SetTimer(nullptr);
+        if (Quillmoor::Sdk::ConsentSdk::Get() == consent) Quillmoor::Sdk::ConsentSdk::Install({});
+    }
+
+    // One frame of the world, then the timer's callbacks that came due in it.
+    void StepWorld() {
+        world.Step(dt);
+        timer.FireDue(world.time.unscaledTime);
+    }
 };
 
 HeadlessSession::HeadlessSession() = default;
@@ -135,7 +166,9 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     world.screen = {config.screenWidth, config.screenHeight};
     world.random.Seed(config.seed);
     ConfigureWorld(world, config.dataDir, config.prefsFile);
-    InstallSdkStandIns(world, true);
+    // A session starts in the foreground, whatever an earlier one in this process left.
+    Engine::AppState::Report(Engine::AppLifecycle::Foreground);
+    state_->consent = InstallSdkStandIns(world, true, state_->timer);
     Brisklane::LevelManager::ForceReload();
     Brisklane::SoundManager::SetRecording(true);
     if (!world.LoadSceneNow(config.firstScene)) {
@@ -149,7 +182,7 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
         const std::string first = world.activeSceneName();
         for (int i = 0; i < MAX_SETUP_FRAMES && world.activeSceneName() == first; ++i) {
             world.input.BeginFrame();
-            world.Step(config.dt);
+            state_->StepWorld();
         }
     }
     state_->sceneLoaded = true;
@@ -161,8 +194,8 @@ nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
     world.input.BeginFrame();
     Engine::Audio::BeginFrame();
     for (const ScriptEvent& event : events)
-        ApplyEvent(world, event);
-    world.Step(state_->dt);
+        ApplyEvent(world, state_->monetization, event);
+    state_->StepWorld();
     state_->frame++;
 
     nlohmann::json line;
@@ -180,6 +213,8 @@ nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
     DescribeOverlay(world, line);
     DescribeExample(world, line);
     DescribeDevPanel(world, line);
+    state_->monetization.Describe(line);
+    line["app"] = Engine::AppLifecycleName(Engine::AppState::Current());
     line["sounds"] = Brisklane::SoundManager::TakePlayedOperations();
     line["log"] = state_->log.Take();
     return line;

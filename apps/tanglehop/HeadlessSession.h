@@ -1,5 +1,7 @@
 // One headless game session: a World on a fixed time step, fed script events frame by frame,
 // describing every frame as one JSON trace line. Used by the headless runner and the tools.
+// While it runs, the consent stand-in and the monetization module's retries use its timer on
+// the session's clock (SessionTimer.h), so the same script gives the same trace on every run.
 #pragma once
 
 #include <memory>

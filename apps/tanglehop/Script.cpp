@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace TangleHop {
 namespace {
@@ -13,6 +14,80 @@ std::optional<Engine::Key> KeyByName(const std::string& name) {
     if (name == "LeftArrow") return Engine::Key::LeftArrow;
     if (name == "U") return Engine::Key::U;
     return std::nullopt;
+}
+
+constexpr std::pair<const char*, AdsOperation> ADS_OPERATIONS[] = {
+    {"RequestInterstitial", AdsOperation::RequestInterstitial},
+    {"ShowInterstitial", AdsOperation::ShowInterstitial},
+    {"RequestRewardedVideo", AdsOperation::RequestRewardedVideo},
+    {"ShowRewardedVideo", AdsOperation::ShowRewardedVideo},
+    {"ShowBanner", AdsOperation::ShowBanner},
+    {"HideBanner", AdsOperation::HideBanner},
+    {"DestroyBanner", AdsOperation::DestroyBanner},
+    {"DisableForcedAd", AdsOperation::DisableForcedAd},
+    {"ResetConsentState", AdsOperation::ResetConsentState},
+};
+
+std::optional<AdsOperation> AdsOperationByName(const std::string& name) {
+    for (const auto& [n, op] : ADS_OPERATIONS) {
+        if (name == n) return op;
+    }
+    return std::nullopt;
+}
+
+const char* AdsOperationName(AdsOperation op) {
+    for (const auto& [n, o] : ADS_OPERATIONS) {
+        if (o == op) return n;
+    }
+    return "";
+}
+
+std::string AdsOperationList() {
+    std::string list;
+    for (const auto& [n, op] : ADS_OPERATIONS)
+        list += std::string(list.empty() ? "" : ", ") + "\"" + n + "\"";
+    return list;
+}
+
+// The optional members of the two show operations, each valid on its own operation only.
+struct ShowOption {
+    const char* member;
+    AdsOperation owner;
+    bool ScriptEvent::*field;
+};
+constexpr ShowOption SHOW_OPTIONS[] = {
+    {"ignoreConditions", AdsOperation::ShowInterstitial, &ScriptEvent::ignoreConditions},
+    {"showErrorMessage", AdsOperation::ShowRewardedVideo, &ScriptEvent::showErrorMessage},
+};
+
+std::string ReadAdsEvent(const json& e, ScriptEvent& out) {
+    out.kind = ScriptEvent::Kind::Ads;
+    const auto op = e["ads"].is_string() ? AdsOperationByName(e["ads"]) : std::nullopt;
+    if (!op) return "\"ads\" must be one of " + AdsOperationList();
+    out.ads = *op;
+    for (const ShowOption& option : SHOW_OPTIONS) {
+        if (!e.contains(option.member)) continue;
+        const std::string member = std::string("\"") + option.member + "\"";
+        if (*op != option.owner) {
+            return member + " belongs to \"" + AdsOperationName(option.owner) + "\" only";
+        }
+        if (!e[option.member].is_boolean()) return member + " must be true or false";
+        out.*option.field = e[option.member].get<bool>();
+    }
+    return e.contains("cell") || e.contains("screen") ? "an ads event takes no position" : "";
+}
+
+std::string ReadAppEvent(const json& e, ScriptEvent& out) {
+    out.kind = ScriptEvent::Kind::App;
+    const json& state = e["app"];
+    if (state == "background") {
+        out.app = Engine::AppLifecycle::Background;
+    } else if (state == "foreground") {
+        out.app = Engine::AppLifecycle::Foreground;
+    } else {
+        return "\"app\" must be \"background\" or \"foreground\"";
+    }
+    return e.contains("cell") || e.contains("screen") ? "an app event takes no position" : "";
 }
 
 bool IsIntPair(const json& v) {
@@ -28,7 +103,8 @@ std::string ReadEvent(const json& e, ScriptEvent& out) {
     if (!e.is_object()) return "must be an object";
     for (const auto& [key, value] : e.items()) {
         if (key != "frame" && key != "pointer" && key != "cell" && key != "screen" &&
-            key != "key" && key != "click") {
+            key != "key" && key != "click" && key != "ads" && key != "ignoreConditions" &&
+            key != "showErrorMessage" && key != "app") {
             return "unknown member \"" + key + "\"";
         }
     }
@@ -37,8 +113,16 @@ std::string ReadEvent(const json& e, ScriptEvent& out) {
         return "\"frame\" must be an integer of 1 or more";
     }
     out.frame = e["frame"].get<int>();
-    const int kinds = e.contains("pointer") + e.contains("key") + e.contains("click");
-    if (kinds != 1) return "needs exactly one of \"pointer\", \"key\" or \"click\"";
+    const int kinds = e.contains("pointer") + e.contains("key") + e.contains("click") +
+                      e.contains("ads") + e.contains("app");
+    if (kinds != 1) {
+        return "needs exactly one of \"pointer\", \"key\", \"click\", \"ads\" or \"app\"";
+    }
+    if (e.contains("ads")) return ReadAdsEvent(e, out);
+    if (e.contains("ignoreConditions") || e.contains("showErrorMessage")) {
+        return "\"ignoreConditions\" and \"showErrorMessage\" belong to ads events";
+    }
+    if (e.contains("app")) return ReadAppEvent(e, out);
     if (e.contains("key")) {
         out.kind = ScriptEvent::Kind::Key;
         const auto key = e["key"].is_string() ? KeyByName(e["key"]) : std::nullopt;

@@ -3,7 +3,9 @@
 //      {"frame": 1, "pointer": "down", "cell": [2, 3]},
 //      {"frame": 5, "pointer": "move", "screen": [270, 480]},
 //      {"frame": 9, "key": "RightArrow"},
-//      {"frame": 12, "click": "WinPanelNextButton"}]}
+//      {"frame": 12, "click": "WinPanelNextButton"},
+//      {"frame": 20, "ads": "ShowInterstitial", "ignoreConditions": true},
+//      {"frame": 30, "app": "background"}]}
 #pragma once
 
 #include <cstdint>
@@ -11,13 +13,27 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AppState.h"
 #include "engine/core/Input.h"
 #include "engine/core/Math.h"
 
 namespace TangleHop {
 
+// The ads manager's operations a script can call, by their names in the script.
+enum class AdsOperation {
+    RequestInterstitial,
+    ShowInterstitial,
+    RequestRewardedVideo,
+    ShowRewardedVideo,
+    ShowBanner,
+    HideBanner,
+    DestroyBanner,
+    DisableForcedAd,
+    ResetConsentState,
+};
+
 struct ScriptEvent {
-    enum class Kind { Pointer, Key, Click };
+    enum class Kind { Pointer, Key, Click, Ads, App };
     enum class Pointer { Down, Move, Up };
 
     int frame = 1;  // the frame in whose input the event arrives; 1 = first frame after set-up
@@ -27,6 +43,10 @@ struct ScriptEvent {
     std::optional<Engine::Vec2> screen;  // pixels from the top-left corner
     Engine::Key key = Engine::Key::None;
     std::string click;  // object name of the button to press
+    AdsOperation ads = AdsOperation::RequestInterstitial;
+    bool ignoreConditions = false;  // ShowInterstitial only
+    bool showErrorMessage = false;  // ShowRewardedVideo only
+    Engine::AppLifecycle app = Engine::AppLifecycle::Foreground;
 };
 
 struct Script {

@@ -58,7 +58,7 @@ int RunWindowed(const AppOptions& options, std::ostream& errors) {
         world.random.Seed(options.seed ? *options.seed : SDL_GetPerformanceCounter());
         app.UpdateScreenSize(world);
         ConfigureWorld(world, options.dataDir, options.prefsFile);
-        InstallSdkStandIns(world, false);
+        InstallSdkStandIns(world, false, WallClockTimer());
         if (!world.LoadSceneNow(options.firstScene)) {
             errors << "tanglehop: the first scene '" << options.firstScene
                    << "' could not be loaded\n";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/AppState.h"
 #include "engine/core/Input.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlContext.h"
@@ -43,11 +44,6 @@ Key KeyFromSdl(SDL_Keycode code) {
 }
 
 }  // namespace
-
-Event<bool>& ApplicationPauseEvent() {
-    static Event<bool> event;
-    return event;
-}
 
 Vec2 WindowToScreenPoint(Vec2 windowPoint, Vec2 windowSize, Vec2 drawableSize) {
     const Vec2 scale = drawableSize / glm::max(windowSize, Vec2(1.0f));
@@ -130,7 +126,7 @@ void SdlApp::Impl::SetPaused(bool pause) {
     if (pause == paused) return;
     paused = pause;
     Audio::SetPaused(pause);
-    ApplicationPauseEvent().Invoke(pause);
+    AppState::Report(pause ? AppLifecycle::Background : AppLifecycle::Foreground);
 }
 
 void SdlApp::Impl::HandleMouse(const SDL_Event& event, Input& input) {

@@ -6,17 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 
 namespace Engine {
 
 class World;
 class GlRenderer;
-
-// Fired with true when the app goes to the background or its window is minimised, and with
-// false when it comes back. Sound and the game clock are already paused when it fires.
-Event<bool>& ApplicationPauseEvent();
 
 struct WindowSettings {
     std::string title;

@@ -331,7 +331,9 @@ TEST_F(HeadlessRunTest, TheSameScriptGivesTheSameTrace) {
         std::string(TANGLEHOP_SOURCE_DIR) + "/docs/examples/play-level-1.json";
     ASSERT_EQ(Play(script).status, 0);
     const std::string first = TestSupport::ReadFile(TracePath());
+    // The game's saved state: the preferences and the consent state kept next to them.
     std::filesystem::remove(Prefs());
+    std::filesystem::remove(dir / "prefs.consent.json");
     ASSERT_EQ(Play(script).status, 0);
     EXPECT_EQ(TestSupport::ReadFile(TracePath()), first);
 }

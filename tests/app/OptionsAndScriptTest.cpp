@@ -125,6 +125,44 @@ TEST(ScriptTest, ReadsTheHeaderAndEveryEventKindInFrameOrder) {
     EXPECT_EQ(e[6].key, Engine::Key::RightArrow);
 }
 
+TEST(ScriptTest, ReadsAdsAndAppEventsWithTheShowOptionsOffByDefault) {
+    using TangleHop::AdsOperation;
+    std::string error;
+    const auto script = ParseScript(R"({"events": [
+        {"frame": 1, "ads": "RequestInterstitial"},
+        {"frame": 1, "ads": "ShowInterstitial"},
+        {"frame": 2, "ads": "ShowInterstitial", "ignoreConditions": true},
+        {"frame": 2, "ads": "ShowRewardedVideo", "showErrorMessage": true},
+        {"frame": 3, "ads": "ShowRewardedVideo", "showErrorMessage": false},
+        {"frame": 3, "ads": "RequestRewardedVideo"}, {"frame": 3, "ads": "ShowBanner"},
+        {"frame": 3, "ads": "HideBanner"}, {"frame": 3, "ads": "DestroyBanner"},
+        {"frame": 4, "ads": "DisableForcedAd"}, {"frame": 4, "ads": "ResetConsentState"},
+        {"frame": 5, "app": "background"}, {"frame": 6, "app": "foreground"}]})",
+                                    "s.json", &error);
+    ASSERT_TRUE(script) << error;
+    const auto& e = script->events;
+    ASSERT_EQ(e.size(), 13u);
+    const AdsOperation expected[] = {
+        AdsOperation::RequestInterstitial, AdsOperation::ShowInterstitial,
+        AdsOperation::ShowInterstitial,    AdsOperation::ShowRewardedVideo,
+        AdsOperation::ShowRewardedVideo,   AdsOperation::RequestRewardedVideo,
+        AdsOperation::ShowBanner,          AdsOperation::HideBanner,
+        AdsOperation::DestroyBanner,       AdsOperation::DisableForcedAd,
+        AdsOperation::ResetConsentState};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(e[i].kind, ScriptEvent::Kind::Ads) << i;
+        EXPECT_EQ(e[i].ads, expected[i]) << i;
+    }
+    EXPECT_FALSE(e[1].ignoreConditions) << "off unless asked for";
+    EXPECT_TRUE(e[2].ignoreConditions);
+    EXPECT_FALSE(e[2].showErrorMessage);
+    EXPECT_TRUE(e[3].showErrorMessage);
+    EXPECT_FALSE(e[4].showErrorMessage);
+    EXPECT_EQ(e[11].kind, ScriptEvent::Kind::App);
+    EXPECT_EQ(e[11].app, Engine::AppLifecycle::Background);
+    EXPECT_EQ(e[12].app, Engine::AppLifecycle::Foreground);
+}
+
 TEST(ScriptTest, AnEmptyObjectRunsTheDefaults) {
     const auto script = ParseScript("{}", "s.json", nullptr);
     ASSERT_TRUE(script);
@@ -132,6 +170,11 @@ TEST(ScriptTest, AnEmptyObjectRunsTheDefaults) {
     EXPECT_EQ(script->frames, 300);
     EXPECT_TRUE(script->events.empty());
 }
+
+#define ADS_OPERATIONS                                                           \
+    "\"RequestInterstitial\", \"ShowInterstitial\", \"RequestRewardedVideo\", "  \
+    "\"ShowRewardedVideo\", \"ShowBanner\", \"HideBanner\", \"DestroyBanner\", " \
+    "\"DisableForcedAd\", \"ResetConsentState\""
 
 struct BadScript {
     const char* name;
@@ -170,9 +213,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"UnknownEventKind", R"({"events": [{"frame": 1, "jump": true}]})",
                   "play.json: events[0]: unknown member \"jump\""},
         BadScript{"NoEventKind", R"({"events": [{"frame": 1}]})",
-                  "play.json: events[0]: needs exactly one of \"pointer\", \"key\" or \"click\""},
+                  "play.json: events[0]: needs exactly one of \"pointer\", \"key\", \"click\", "
+                  "\"ads\" or \"app\""},
         BadScript{"TwoEventKinds", R"({"events": [{"frame": 1, "key": "U", "click": "B"}]})",
-                  "play.json: events[0]: needs exactly one of \"pointer\", \"key\" or \"click\""},
+                  "play.json: events[0]: needs exactly one of \"pointer\", \"key\", \"click\", "
+                  "\"ads\" or \"app\""},
+        BadScript{"AdsAndApp",
+                  R"({"events": [{"frame": 1, "ads": "ShowBanner", "app": "background"}]})",
+                  "play.json: events[0]: needs exactly one of \"pointer\", \"key\", \"click\", "
+                  "\"ads\" or \"app\""},
         BadScript{"FrameZero", R"({"events": [{"frame": 0, "key": "U"}]})",
                   "play.json: events[0]: \"frame\" must be an integer of 1 or more"},
         BadScript{"FrameMissing", R"({"events": [{"key": "U"}]})",
@@ -207,7 +256,47 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"KeyWithCell", R"({"events": [{"frame": 2, "key": "U", "cell": [1, 1]}]})",
                   "play.json: events[0]: a key event takes no position"},
         BadScript{"EmptyClick", R"({"events": [{"frame": 2, "click": ""}]})",
-                  "play.json: events[0]: \"click\" must be an object name"}),
+                  "play.json: events[0]: \"click\" must be an object name"},
+        // The names are the manager's own; a near miss (the manager's RequestRewardBasedVideo,
+        // a lower-case initial) is an error, not a guess.
+        BadScript{"UnknownAdsOperation",
+                  R"({"events": [{"frame": 1, "key": "U"}, {"frame": 2, "ads": "ShowAppOpen"}]})",
+                  "play.json: events[1]: \"ads\" must be one of " ADS_OPERATIONS},
+        BadScript{"AdsManagerMethodName",
+                  R"({"events": [{"frame": 2, "ads": "RequestRewardBasedVideo"}]})",
+                  "play.json: events[0]: \"ads\" must be one of " ADS_OPERATIONS},
+        BadScript{"AdsLowerCase", R"({"events": [{"frame": 2, "ads": "showBanner"}]})",
+                  "play.json: events[0]: \"ads\" must be one of " ADS_OPERATIONS},
+        BadScript{"AdsNotAString", R"({"events": [{"frame": 2, "ads": 1}]})",
+                  "play.json: events[0]: \"ads\" must be one of " ADS_OPERATIONS},
+        BadScript{"IgnoreConditionsAsString",
+                  R"({"events": [{"frame": 2, "ads": "ShowInterstitial",
+                                  "ignoreConditions": "yes"}]})",
+                  "play.json: events[0]: \"ignoreConditions\" must be true or false"},
+        BadScript{"ShowErrorMessageAsNumber",
+                  R"({"events": [{"frame": 2, "ads": "ShowRewardedVideo",
+                                  "showErrorMessage": 1}]})",
+                  "play.json: events[0]: \"showErrorMessage\" must be true or false"},
+        BadScript{"IgnoreConditionsOnRewarded",
+                  R"({"events": [{"frame": 2, "ads": "ShowRewardedVideo",
+                                  "ignoreConditions": true}]})",
+                  "play.json: events[0]: \"ignoreConditions\" belongs to \"ShowInterstitial\" "
+                  "only"},
+        BadScript{"ShowErrorMessageOnBanner",
+                  R"({"events": [{"frame": 2, "ads": "ShowBanner", "showErrorMessage": false}]})",
+                  "play.json: events[0]: \"showErrorMessage\" belongs to \"ShowRewardedVideo\" "
+                  "only"},
+        BadScript{"ShowOptionOnAKey",
+                  R"({"events": [{"frame": 2, "key": "U", "ignoreConditions": true}]})",
+                  "play.json: events[0]: \"ignoreConditions\" and \"showErrorMessage\" belong "
+                  "to ads events"},
+        BadScript{"AdsWithCell",
+                  R"({"events": [{"frame": 2, "ads": "ShowBanner", "cell": [1, 1]}]})",
+                  "play.json: events[0]: an ads event takes no position"},
+        BadScript{"UnknownAppState", R"({"events": [{"frame": 2, "app": "paused"}]})",
+                  "play.json: events[0]: \"app\" must be \"background\" or \"foreground\""},
+        BadScript{"AppStateAsBool", R"({"events": [{"frame": 2, "app": true}]})",
+                  "play.json: events[0]: \"app\" must be \"background\" or \"foreground\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,11 +1,14 @@
-// The log's listeners under concurrent writers, and multicast events.
+// The log's listeners under concurrent writers, multicast events and the app-state notifier.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "engine/core/AppState.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 
@@ -89,6 +92,24 @@ TEST(EventTest, ChangesDuringACallTakeEffectFromTheNextCall) {
     event.Invoke();
     EXPECT_EQ(selfRemoving, 1);
     EXPECT_EQ(added, 1);
+}
+
+TEST(AppStateTest, ListenersHearEachChangeOnceAndRepeatsAreDropped) {
+    using Engine::AppLifecycle;
+    using Engine::AppState;
+    ASSERT_EQ(AppState::Current(), AppLifecycle::Foreground) << "a process starts in front";
+    std::vector<std::string> heard;
+    const int id = AppState::Changed().Add([&](AppLifecycle state) {
+        heard.push_back(std::string(Engine::AppLifecycleName(state)) + " now " +
+                        Engine::AppLifecycleName(AppState::Current()));
+    });
+    AppState::Report(AppLifecycle::Foreground);
+    AppState::Report(AppLifecycle::Background);
+    AppState::Report(AppLifecycle::Background);
+    AppState::Report(AppLifecycle::Foreground);
+    AppState::Changed().Remove(id);
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"background now background", "foreground now foreground"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/core/AppState.h"
 #include "engine/core/World.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/SdlApp.h"
@@ -164,17 +165,21 @@ private:
 TEST_F(SdlAppTest, BackgroundPausesAndForegroundResumesWithNotifications) {
     std::vector<bool> sound;
     Engine::Audio::SetBackend(std::make_unique<PauseRecorder>(sound));
-    std::vector<bool> notified;
-    const int id = Engine::ApplicationPauseEvent().Add([&](bool p) { notified.push_back(p); });
+    std::vector<Engine::AppLifecycle> notified;
+    const int id =
+        Engine::AppState::Changed().Add([&](Engine::AppLifecycle s) { notified.push_back(s); });
     Push(Plain(SDL_APP_WILLENTERBACKGROUND));
     Push(Plain(SDL_APP_DIDENTERBACKGROUND));
     ASSERT_TRUE(app_.PollEvents(world_));
     EXPECT_TRUE(app_.paused());
+    EXPECT_EQ(Engine::AppState::Current(), Engine::AppLifecycle::Background);
     Push(Plain(SDL_APP_DIDENTERFOREGROUND));
     ASSERT_TRUE(app_.PollEvents(world_));
     EXPECT_FALSE(app_.paused());
-    Engine::ApplicationPauseEvent().Remove(id);
-    EXPECT_EQ(notified, (std::vector<bool>{true, false})) << "one notification per change";
+    Engine::AppState::Changed().Remove(id);
+    EXPECT_EQ(notified, (std::vector<Engine::AppLifecycle>{Engine::AppLifecycle::Background,
+                                                           Engine::AppLifecycle::Foreground}))
+        << "one notification per change";
     EXPECT_EQ(sound, (std::vector<bool>{true, false})) << "sound paused and resumed";
     Engine::Audio::SetBackend(nullptr);
 

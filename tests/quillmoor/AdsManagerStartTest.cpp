@@ -3,6 +3,7 @@
 // first-ads routine, the main-thread queue and the relays.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include "quillmoor/Monetization/Advertisement/AdsManager.h"
 #include "quillmoor/Monetization/Monetization.h"
 #include "quillmoor/Monetization/MonetizationInitModule.h"
@@ -212,6 +213,11 @@ struct RelayCase {
     const char* line;
     bool resetsLock;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const RelayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RelayTest : public ModuleFixture, public testing::WithParamInterface<RelayCase> {};
 

@@ -2,6 +2,7 @@
 // request it sends, the tracking step, and the persistent routine runner.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include "engine/core/Routine.h"
 #include "quillmoor/Monetization/Advertisement/CoroutineRunner.h"
 #include "quillmoor/Monetization/Advertisement/IDFALoadingTask.h"
@@ -73,6 +74,11 @@ struct ConsentCase {
     std::vector<std::string> lines = {};  // besides the completion line, with verbose logging
     int forms = 0;                        // consent forms asked for
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const ConsentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConsentOutcomeTest : public ModuleFixture, public testing::WithParamInterface<ConsentCase> {
 protected:

@@ -1,6 +1,7 @@
 // The settings assets and their files, the front's switches and the bootstrap component.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
 
 #include "engine/core/SceneLoader.h"
@@ -95,6 +96,11 @@ struct EnumCase {
     std::optional<AdProvider> expected;  // none: the file is rejected
 };
 
+// Cases print as their names in test listings.
+void PrintTo(const EnumCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EnumMemberTest : public ModuleFixture, public testing::WithParamInterface<EnumCase> {};
 
 TEST_P(EnumMemberTest, TakesTheNameOrTheNumberAndRejectsAnythingElse) {
@@ -128,6 +134,11 @@ struct BadFileCase {
     const char* text;
     const char* problem;  // after "Settings file <path>: "
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadAdsFileTest : public ModuleFixture, public testing::WithParamInterface<BadFileCase> {};
 
@@ -202,6 +213,11 @@ struct ProviderQueryCase {
     bool dummyEnabled;
     bool admobEnabled;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const ProviderQueryCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProviderQueryTest : public testing::TestWithParam<ProviderQueryCase> {};
 

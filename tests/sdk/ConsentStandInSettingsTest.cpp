@@ -2,6 +2,7 @@
 // one error line naming the file (and the member) while the defaults stand in.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/core/Assets.h"
@@ -36,6 +37,11 @@ struct BadMember {
     const char* json;
     const char* member;  // named in the error line
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const BadMember& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConsentStandInBadMember : public ::testing::TestWithParam<BadMember> {};
 

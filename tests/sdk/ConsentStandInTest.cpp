@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -92,6 +93,11 @@ struct RequirementCase {
     ConsentStatus status;
 };
 
+// Cases print as their names in test listings.
+void PrintTo(const RequirementCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ConsentRequirement : public ConsentStandInTest,
                            public ::testing::WithParamInterface<RequirementCase> {};
 
@@ -146,6 +152,11 @@ struct AnswerCase {
     ConsentStatus status;
     bool canRequestAds;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConsentHeadlessAnswerTest : public ConsentStandInTest,
                                   public ::testing::WithParamInterface<AnswerCase> {};
@@ -212,6 +223,11 @@ struct FailureCase {
     std::optional<std::string> formError;    // expected message, or a part of it
     ConsentStatus statusAfter;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConsentFailure : public ConsentStandInTest,
                        public ::testing::WithParamInterface<FailureCase> {};
@@ -357,6 +373,11 @@ struct CorruptCase {
     const char* text;
 };
 
+// Cases print as their names in test listings.
+void PrintTo(const CorruptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ConsentCorruptState : public ConsentStandInTest,
                             public ::testing::WithParamInterface<CorruptCase> {};
 
@@ -468,6 +489,11 @@ struct ButtonCase {
     const char* button;
     ConsentStatus status;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConsentFormButtons : public ConsentOnScreen,
                            public ::testing::WithParamInterface<ButtonCase> {};

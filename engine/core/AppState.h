@@ -1,0 +1,28 @@
+// The app's life-cycle state as the platform layer reports it: in the foreground, or in the
+// background (sent away by the system, or its window minimised). The SDL back end reports the
+// real app's changes, the headless runner those its script asks for. Main thread only.
+#pragma once
+
+#include "engine/core/Event.h"
+
+namespace Engine {
+
+enum class AppLifecycle { Foreground, Background };
+
+// "foreground" or "background".
+const char* AppLifecycleName(AppLifecycle state);
+
+class AppState {
+public:
+    AppState() = delete;
+
+    // The state last reported; Foreground until a platform layer reports otherwise.
+    static AppLifecycle Current();
+    // Raises Changed with `state` when it differs from the current state; otherwise nothing.
+    static void Report(AppLifecycle state);
+    // Listeners hear each change once. The SDL back end has already paused (or resumed) sound
+    // and the frame loop when it reports.
+    static Event<AppLifecycle>& Changed();
+};
+
+}  // namespace Engine
