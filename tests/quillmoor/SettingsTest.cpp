@@ -1,7 +1,9 @@
 // The settings assets and their files, the front's switches and the bootstrap component.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "engine/core/SceneLoader.h"
 #include "quillmoor/Monetization/AdsSettings.h"
@@ -75,18 +77,30 @@ TEST_F(SettingsTest, TheShippedAssetsLoadCleanlyWithTheDefaultProviders) {
     EXPECT_EQ(a.AdMobContainer().IOSAppOpenAdID(), AdMobContainer::IOS_OPEN_TEST_ID);
 }
 
+// "ca-app-pub-", the sixteen-digit publisher number, `separator` and a ten-digit number.
+// (No <regex>: GCC 12 warns inside it under the sanitizer build.)
+bool IsNetworkId(std::string_view id, char separator) {
+    constexpr std::string_view PREFIX = "ca-app-pub-";
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](unsigned char c) { return std::isdigit(c) != 0; });
+    };
+    return id.size() == PREFIX.size() + 16 + 1 + 10 && id.starts_with(PREFIX) &&
+           digits(id.substr(PREFIX.size(), 16)) && id[PREFIX.size() + 16] == separator &&
+           digits(id.substr(PREFIX.size() + 17));
+}
+
 TEST(AdMobContainer, TestIdentifiersAreInTheNetworksFormat) {
-    const std::regex unit(R"(ca-app-pub-\d{16}/\d{10})");
     for (const char* id :
          {AdMobContainer::ANDROID_BANNER_TEST_ID, AdMobContainer::IOS_BANNER_TEST_ID,
           AdMobContainer::ANDROID_INTERSTITIAL_TEST_ID, AdMobContainer::IOS_INTERSTITIAL_TEST_ID,
           AdMobContainer::ANDROID_REWARDED_VIDEO_TEST_ID,
           AdMobContainer::IOS_REWARDED_VIDEO_TEST_ID, AdMobContainer::ANDROID_OPEN_TEST_ID,
           AdMobContainer::IOS_OPEN_TEST_ID}) {
-        EXPECT_TRUE(std::regex_match(id, unit)) << id;
+        EXPECT_TRUE(IsNetworkId(id, '/')) << id;
+        EXPECT_FALSE(IsNetworkId(id, '~')) << id;
     }
-    EXPECT_TRUE(
-        std::regex_match(AdMobContainer::TEST_APP_ID, std::regex(R"(ca-app-pub-\d{16}~\d{10})")));
+    EXPECT_TRUE(IsNetworkId(AdMobContainer::TEST_APP_ID, '~'));
 }
 
 struct EnumCase {
