@@ -171,6 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"NestedMember", R"({"adMobContainer": {"appOpenAdExpirationHoursTime": 4.5}})",
                     "member \"adMobContainer.appOpenAdExpirationHoursTime\" must be a whole "
                     "number"},
+        BadFileCase{"FloatOutOfRange", R"({"loadingAdDuration": 1e39})",
+                    "member \"loadingAdDuration\" must be a number between -3.4e38 and 3.4e38"},
+        BadFileCase{"WholeNumberOutOfRange",
+                    R"({"adMobContainer": {"appOpenAdExpirationHoursTime": 4294967300}})",
+                    "member \"adMobContainer.appOpenAdExpirationHoursTime\" must be a whole "
+                    "number between -2147483648 and 2147483647"},
         BadFileCase{"NestedEnum", R"({"dummyContainer": {"bannerPosition": "Left"}})",
                     "member \"dummyContainer.bannerPosition\" must be one of Bottom, Top or its "
                     "number 0 to 1"},
