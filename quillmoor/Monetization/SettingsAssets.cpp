@@ -1,6 +1,9 @@
 #include "quillmoor/Monetization/SettingsAssets.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -110,20 +113,30 @@ private:
                     Wrong(name, "true or false");
             }
         }
+        // A number past the float's range would become infinity (a lock or pause that never
+        // ends), and a whole number past the int's would wrap, so both are refused.
         void Read(const char* name, float& out) {
-            if (const json* v = Take(name)) {
-                if (v->is_number())
-                    out = v->get<float>();
-                else
-                    Wrong(name, "a number");
+            const json* v = Take(name);
+            if (!v) return;
+            if (!v->is_number()) {
+                Wrong(name, "a number");
+            } else if (std::abs(v->get<double>()) > std::numeric_limits<float>::max()) {
+                Wrong(name, "a number between -3.4e38 and 3.4e38");
+            } else {
+                out = v->get<float>();
             }
         }
         void Read(const char* name, int& out) {
-            if (const json* v = Take(name)) {
-                if (v->is_number_integer())
-                    out = v->get<int>();
-                else
-                    Wrong(name, "a whole number");
+            const json* v = Take(name);
+            if (!v) return;
+            if (!v->is_number_integer()) {
+                Wrong(name, "a whole number");
+            } else if (!FitsInt(*v)) {
+                Wrong(name, "a whole number between " +
+                                std::to_string(std::numeric_limits<int>::min()) + " and " +
+                                std::to_string(std::numeric_limits<int>::max()));
+            } else {
+                out = v->get<int>();
             }
         }
         void Read(const char* name, std::string& out) {
@@ -174,6 +187,14 @@ private:
         }
 
     private:
+        static bool FitsInt(const json& v) {
+            if (v.is_number_unsigned()) {
+                return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max());
+            }
+            const int64_t value = v.get<int64_t>();
+            return value >= std::numeric_limits<int>::min() &&
+                   value <= std::numeric_limits<int>::max();
+        }
         const json* Take(const char* name) {
             known_.insert(name);
             if (!parser_.ok_ || !object_.contains(name)) return nullptr;

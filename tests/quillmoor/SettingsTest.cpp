@@ -1,8 +1,10 @@
 // The settings assets and their files, the front's switches and the bootstrap component.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <ostream>
-#include <regex>
+#include <string_view>
 
 #include "engine/core/SceneLoader.h"
 #include "quillmoor/Monetization/AdsSettings.h"
@@ -76,18 +78,30 @@ TEST_F(SettingsTest, TheShippedAssetsLoadCleanlyWithTheDefaultProviders) {
     EXPECT_EQ(a.AdMobContainer().IOSAppOpenAdID(), AdMobContainer::IOS_OPEN_TEST_ID);
 }
 
+// "ca-app-pub-", the sixteen-digit publisher number, `separator` and a ten-digit number.
+// (No <regex>: GCC 12 warns inside it under the sanitizer build.)
+bool IsNetworkId(std::string_view id, char separator) {
+    constexpr std::string_view PREFIX = "ca-app-pub-";
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](unsigned char c) { return std::isdigit(c) != 0; });
+    };
+    return id.size() == PREFIX.size() + 16 + 1 + 10 && id.starts_with(PREFIX) &&
+           digits(id.substr(PREFIX.size(), 16)) && id[PREFIX.size() + 16] == separator &&
+           digits(id.substr(PREFIX.size() + 17));
+}
+
 TEST(AdMobContainer, TestIdentifiersAreInTheNetworksFormat) {
-    const std::regex unit(R"(ca-app-pub-\d{16}/\d{10})");
     for (const char* id :
          {AdMobContainer::ANDROID_BANNER_TEST_ID, AdMobContainer::IOS_BANNER_TEST_ID,
           AdMobContainer::ANDROID_INTERSTITIAL_TEST_ID, AdMobContainer::IOS_INTERSTITIAL_TEST_ID,
           AdMobContainer::ANDROID_REWARDED_VIDEO_TEST_ID,
           AdMobContainer::IOS_REWARDED_VIDEO_TEST_ID, AdMobContainer::ANDROID_OPEN_TEST_ID,
           AdMobContainer::IOS_OPEN_TEST_ID}) {
-        EXPECT_TRUE(std::regex_match(id, unit)) << id;
+        EXPECT_TRUE(IsNetworkId(id, '/')) << id;
+        EXPECT_FALSE(IsNetworkId(id, '~')) << id;
     }
-    EXPECT_TRUE(
-        std::regex_match(AdMobContainer::TEST_APP_ID, std::regex(R"(ca-app-pub-\d{16}~\d{10})")));
+    EXPECT_TRUE(IsNetworkId(AdMobContainer::TEST_APP_ID, '~'));
 }
 
 struct EnumCase {
@@ -168,6 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"NestedMember", R"({"adMobContainer": {"appOpenAdExpirationHoursTime": 4.5}})",
                     "member \"adMobContainer.appOpenAdExpirationHoursTime\" must be a whole "
                     "number"},
+        BadFileCase{"FloatOutOfRange", R"({"loadingAdDuration": 1e39})",
+                    "member \"loadingAdDuration\" must be a number between -3.4e38 and 3.4e38"},
+        BadFileCase{"WholeNumberOutOfRange",
+                    R"({"adMobContainer": {"appOpenAdExpirationHoursTime": 4294967300}})",
+                    "member \"adMobContainer.appOpenAdExpirationHoursTime\" must be a whole "
+                    "number between -2147483648 and 2147483647"},
         BadFileCase{"NestedEnum", R"({"dummyContainer": {"bannerPosition": "Left"}})",
                     "member \"dummyContainer.bannerPosition\" must be one of Bottom, Top or its "
                     "number 0 to 1"},

@@ -143,6 +143,7 @@ Engine::Routine AdsManager::ShowRewardedVideoWithLoadingCoroutine(AdProviderHand
 void AdsManager::ExecuteRewardVideoCallback(bool result) {
     if (!waitingForRewardVideoCallback) return;
     waitingForRewardVideoCallback = false;
+    // Taken before it is called, as for interstitials.
     CallEventInMainThread([result] { std::exchange(rewardedVideoCallback, {})(result); });
 }
 

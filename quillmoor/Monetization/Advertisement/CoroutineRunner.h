@@ -12,6 +12,7 @@ public:
     // "[Coroutine Runner]", kept across scene loads, in the current World.
     static CoroutineRunner* Instance();
     // Starts `routine` on the runner; it runs at once up to its first wait and dies with it.
+    // Nothing is returned: the World owns started routines and hands out no handle to them.
     static void StartRoutine(Engine::Routine routine);
 
 private:

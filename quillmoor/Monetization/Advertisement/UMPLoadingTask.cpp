@@ -52,6 +52,8 @@ void UMPLoadingTask::OnTaskActivated() {
         CompleteTask(CompleteStatus::Completed);
         return;
     }
+    // Without a consent service nothing can be asked: reported as a failed update, so start-up
+    // goes on with the providers as after any other consent failure.
     if (!consent) {
         MonetizationLog::Error(
             "[UMP]: Consent information update failed: no consent service is installed");
