@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -19,19 +20,6 @@ bool FitsInt32(const nlohmann::json& v) {
     if (!v.is_number_integer()) return false;
     const auto n = v.get<int64_t>();
     return n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max();
-}
-
-// Where a corrupt file is kept: "<file>.corrupt", or the first of "<file>.corrupt.1", ... that
-// is free, so that an older kept file is never replaced.
-std::filesystem::path AsideName(const std::filesystem::path& file) {
-    std::filesystem::path aside = file;
-    aside += ".corrupt";
-    std::error_code ec;
-    for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
-        aside = file;
-        aside += ".corrupt." + std::to_string(n);
-    }
-    return aside;
 }
 
 class NativePrefsFileSystem final : public PrefsFileSystem {
@@ -104,7 +92,7 @@ void Prefs::LoadFile() {
         }
     }
     values_.clear();
-    const std::filesystem::path aside = AsideName(file_);
+    const std::filesystem::path aside = CorruptFileAsideName(file_);
     std::filesystem::rename(file_, aside, ec);
     Log::Error("Preferences file " + file_.string() + " " + problem +
                "; starting with empty preferences" +

@@ -14,6 +14,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Component.h"
+#include "engine/core/Files.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -29,18 +30,6 @@ struct StoredConsent {
     std::optional<bool> required;
     std::optional<Answer> answer;
 };
-
-// Where a corrupt state file is kept: "<file>.corrupt", or the first free "<file>.corrupt.N".
-std::filesystem::path AsideName(const std::filesystem::path& file) {
-    std::filesystem::path aside = file;
-    aside += ".corrupt";
-    std::error_code ec;
-    for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
-        aside = file;
-        aside += ".corrupt." + std::to_string(n);
-    }
-    return aside;
-}
 
 // The stored state from the file's text; the problem when the text is not what Write made.
 std::optional<std::string> ParseStoredConsent(const std::string& text, StoredConsent& out) {
@@ -73,7 +62,7 @@ StoredConsent ReadStoredConsent(const std::filesystem::path& file) {
     StoredConsent stored;
     const auto problem = in ? ParseStoredConsent(text.str(), stored) : "cannot be read";
     if (!problem) return stored;
-    const std::filesystem::path aside = AsideName(file);
+    const std::filesystem::path aside = Engine::CorruptFileAsideName(file);
     std::filesystem::rename(file, aside, ec);
     Engine::Log::Error("Consent state file " + file.string() + " " + *problem +
                        "; starting without consent" +

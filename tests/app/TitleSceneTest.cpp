@@ -25,6 +25,7 @@
 #include "game/TangleSnake.h"
 #include "game/TitleCardSnake.h"
 #include "tests/core/TestSupport.h"
+#include "tests/ui/LayoutSupport.h"
 
 namespace {
 
@@ -194,32 +195,9 @@ TEST(TitleCardSnakeTest, EveryCoilIsABodyASnakeCanHave) {
     }
 }
 
-struct Aspect {
-    const char* name;
-    int width, height;
-};
-
-void PrintTo(const Aspect& a, std::ostream* os) {
-    *os << a.name;
-}
-
-// The screen rectangle (pixels from the bottom-left) of the first graphic of that object.
-std::optional<Engine::UiRect> ScreenRect(const Engine::UiLayout& layout,
-                                         const Engine::GameObject* object) {
-    for (size_t c = 0; c < layout.count(); ++c) {
-        const Engine::CanvasLayout& canvas = layout.canvases()[c];
-        for (const Engine::UiElement& element : canvas.elements) {
-            if (&element.graphic->gameObject() != object) continue;
-            return Engine::UiRect{canvas.ToScreen(element.rect.min),
-                                  canvas.ToScreen(element.rect.max)};
-        }
-    }
-    return std::nullopt;
-}
-
-bool Overlap(const Engine::UiRect& a, const Engine::UiRect& b) {
-    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-}
+using LayoutSupport::Aspect;
+using LayoutSupport::Overlap;
+using LayoutSupport::ScreenRect;
 
 class LayoutTest : public ::testing::TestWithParam<Aspect> {
 protected:
