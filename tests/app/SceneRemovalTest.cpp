@@ -254,11 +254,12 @@ std::vector<std::string> Plus(std::vector<std::string> needs, std::vector<std::s
 
 const std::vector<std::string> BOARD = {"Board#TangleHopGame"};
 // Presses on the board need the camera, and the interface laid out clear of the board: a bar
-// without its rect fills the canvas, and without the scaler the interface is laid out at its
-// reference size; either way it catches presses meant for the board.
-const std::vector<std::string> POINTER =
-    Plus(BOARD, {"Main Camera#Camera", "Canvas#CanvasScaler", "Canvas/TopBar#RectTransform",
-                 "Canvas/BoosterBar#RectTransform"});
+// (or the developer button, whose canvas lies over the game's) without its rect fills the
+// canvas, and without the scaler the interface is laid out at its reference size; either way it
+// catches presses meant for the board.
+const std::vector<std::string> POINTER = Plus(
+    BOARD, {"Main Camera#Camera", "Canvas#CanvasScaler", "Canvas/TopBar#RectTransform",
+            "Canvas/BoosterBar#RectTransform", "DeveloperCanvas/DeveloperButton#RectTransform"});
 const std::vector<std::string> WIN_PANEL =
     Plus(POINTER, {"LoseWinPanelManager#LoseWinPanelManager", "LoseWinPanelManager/WinPanel"});
 const std::vector<std::string> LOSE_PANEL = Plus(WIN_PANEL, {"LoseWinPanelManager/LosePanel"});
