@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "apps/tanglehop/HeadlessSession.h"
+#include "quillmoor/Monetization/ModuleTesting.h"
 #include "tests/core/TestSupport.h"
 
 namespace TangleHop {
@@ -201,6 +202,8 @@ PlayedRun Play(const json& scene) {
     WriteLevels(dir);
     dir.Write("prefs.json", json{{"TangleHop_CurrentLevel", 2}}.dump());
 
+    // The module is process-wide: each run starts it as a new process would, and leaves it so.
+    Quillmoor::Testing::ResetModule();
     PlayedRun run;
     {
         SessionConfig config;
@@ -212,6 +215,7 @@ PlayedRun Play(const json& scene) {
         EXPECT_TRUE(session.Start(config, errors)) << errors.str();
         session.Run(PlayScript(), [&](json line) { run.frames.push_back(std::move(line)); });
     }
+    Quillmoor::Testing::ResetModule();
     for (const std::string& text : log.texts()) {
         if (text.rfind("Script: ", 0) != 0) run.gameLog.push_back(text);
     }
