@@ -116,7 +116,11 @@ bool RequiredFor(const ConsentRequestParameters& parameters, ConsentRegion regio
 }  // namespace
 
 // Everything the stand-in knows, behind its one lock. The lock is never held while a callback
-// of the caller runs, nor while the form is built.
+// of the caller runs, nor while the form is built. A caller's callback waiting for a form's
+// answer is held by what will deliver that answer (the timer's callback, the queued form, the
+// form), never by the state: the callback may hold the stand-in, and through the state it would
+// keep itself alive when the answer never comes (a session that ends first drops its timer's
+// callbacks and its world's form).
 struct ConsentStandInState : std::enable_shared_from_this<ConsentStandInState> {
     using MainThreadWork = std::function<void(Engine::World&)>;
 
@@ -138,7 +142,6 @@ struct ConsentStandInState : std::enable_shared_from_this<ConsentStandInState> {
     bool updatedThisRun = false;
     bool formPending = false;  // asked for and not answered yet
     bool formShown = false;
-    ConsentCallback pendingDismissal;
     std::vector<MainThreadWork> mainThreadWork;
 
     ConsentStatus StatusLocked() const {
@@ -166,15 +169,21 @@ struct ConsentStandInState : std::enable_shared_from_this<ConsentStandInState> {
         WriteStoredConsent(stateFile, stored);
     }
 
-    // Records the answer to the pending form; returns its dismissal callback to call.
-    ConsentCallback RecordAnswer(bool accepted) {
+    // Records the answer to the pending form; false when there is none, so only the first
+    // answer is dismissed.
+    bool RecordAnswer(bool accepted) {
         std::lock_guard lock(mutex);
-        if (!formPending) return {};
+        if (!formPending) return false;
         formPending = false;
         formShown = false;
         stored.answer = accepted ? Answer::Accepted : Answer::Declined;
         WriteStoredConsent(stateFile, stored);
-        return std::exchange(pendingDismissal, {});
+        return true;
+    }
+
+    // Forms go on screen, rather than being answered by the settings.
+    bool ShowsForms() const {
+        return !headless || settings.headlessAnswer == ConsentHeadlessAnswer::None;
     }
 
     // Why the form request fails, or none.
@@ -199,30 +208,43 @@ struct ConsentStandInState : std::enable_shared_from_this<ConsentStandInState> {
             return;
         }
         formPending = true;
-        pendingDismissal = std::move(dismissed);
-        if (!headless || settings.headlessAnswer == ConsentHeadlessAnswer::None) {
-            mainThreadWork.push_back([this](Engine::World& world) { ShowForm(world); });
+        if (ShowsForms()) {
+            mainThreadWork.push_back([this, dismissed = std::move(dismissed)](
+                                         Engine::World& world) { ShowForm(world, dismissed); });
             return;
         }
         lock.unlock();
-        AnswerLater(settings.headlessAnswer == ConsentHeadlessAnswer::Accept);
+        AnswerLater(settings.headlessAnswer == ConsentHeadlessAnswer::Accept, std::move(dismissed));
     }
 
     // The settings answer for the user, the delay from now.
-    void AnswerLater(bool accepted) {
-        timer.Schedule(settings.callbackDelayMs, [self = shared_from_this(), accepted] {
-            if (ConsentCallback dismissed = self->RecordAnswer(accepted)) dismissed(std::nullopt);
-        });
+    void AnswerLater(bool accepted, ConsentCallback dismissed) {
+        timer.Schedule(settings.callbackDelayMs,
+                       [self = shared_from_this(), accepted, dismissed = std::move(dismissed)] {
+                           if (self->RecordAnswer(accepted)) dismissed(std::nullopt);
+                       });
     }
 
-    void ShowForm(Engine::World& world) {
+    void ShowForm(Engine::World& world, ConsentCallback dismissed) {
         std::weak_ptr<ConsentStandInState> weak = weak_from_this();
-        ConsentForm::Show(world, [weak](bool accepted) {
-            if (auto self = weak.lock())
-                self->CallLater(self->RecordAnswer(accepted), std::nullopt);
+        ConsentForm::Show(world, [weak, dismissed = std::move(dismissed)](bool accepted) {
+            auto self = weak.lock();
+            if (self && self->RecordAnswer(accepted)) self->CallLater(dismissed, std::nullopt);
         });
         std::lock_guard lock(mutex);
         formShown = true;
+    }
+
+    // The world the forms were shown in is gone, and with it the form on screen or still
+    // queued for it: nobody can answer that form now.
+    void DropForms() {
+        std::vector<MainThreadWork> dropped;
+        std::lock_guard lock(mutex);
+        dropped.swap(mainThreadWork);
+        if (ShowsForms()) {
+            formPending = false;
+            formShown = false;
+        }
     }
 
     // Runs the queued main-thread work; `taken` is the caller's buffer, kept between frames.
@@ -245,6 +267,9 @@ class ConsentMainThreadHop final : public Engine::Component {
 public:
     explicit ConsentMainThreadHop(std::weak_ptr<ConsentStandInState> state)
         : state_(std::move(state)) {}
+    ~ConsentMainThreadHop() override {
+        if (auto state = state_.lock()) state->DropForms();
+    }
 
     void Update() override {
         if (auto state = state_.lock()) state->RunMainThreadWork(world(), taken_);

@@ -77,6 +77,7 @@ public:
 
     // Main thread. Creates the persistent object OBJECT_NAME in `world`, whose per-frame step
     // runs the stand-in's main-thread work (creating the form). Without it no form appears.
+    // When that world ends, a form shown in it (or about to be) goes with it unanswered.
     Engine::GameObject* AttachToWorld(Engine::World& world);
 
 private:

@@ -125,11 +125,19 @@ TEST_F(MonetizationRunTest, ConsentIsAnsweredAtFixedFramesAndTheProvidersStartAf
     EXPECT_EQ(answered["ads"]["queued"], 1) << "the start-up continuation";
     EXPECT_EQ(FirstFrame(trace, [](auto& l) { return l["ads"]["firstAdsLoaded"] == true; }),
               obtained + 1);
-    EXPECT_EQ(Entries(trace, "events"), (std::vector<std::string>{std::to_string(obtained + 2) +
-                                                                  " AdProviderInitialized Dummy"}));
+    EXPECT_EQ(FirstFrame(trace, [](auto& l) { return !l["overlay"]["banner"].is_null(); }),
+              obtained + 1)
+        << "the first advertisements show the test banner";
+    // The test provider loads at once; its reports come through the queue a frame later.
+    const std::string reported = std::to_string(obtained + 2);
+    EXPECT_EQ(
+        Entries(trace, "events"),
+        (std::vector<std::string>{
+            reported + " AdProviderInitialized Dummy", reported + " AdLoaded Dummy RewardedVideo",
+            reported + " AdLoaded Dummy Interstitial", reported + " AdLoaded Dummy Banner"}));
     EXPECT_EQ(
         trace.back()["ads"]["providers"]["Dummy"],
-        json({{"initialized", true}, {"interstitialLoaded", false}, {"rewardedLoaded", false}}));
+        json({{"initialized", true}, {"interstitialLoaded", true}, {"rewardedLoaded", true}}));
     EXPECT_EQ(trace.back()["ads"]["providers"]["AdMob"]["initialized"], false)
         << "not selected, never started";
     EXPECT_EQ(FirstFrame(trace, [](auto& l) { return l["consent"]["formShown"] == true; }), 0)
@@ -139,6 +147,7 @@ TEST_F(MonetizationRunTest, ConsentIsAnsweredAtFixedFramesAndTheProvidersStartAf
 }
 
 TEST_F(MonetizationRunTest, ScriptedAdsOperationsShowTheirAnswersAndEventsInTheirFrames) {
+    // The test provider has started and loaded its first advertisements by frame 13.
     const auto trace = Run(R"({"dt": 0.05, "frames": 20, "events": [
         {"frame": 1, "ads": "ShowInterstitial"},
         {"frame": 2, "ads": "ShowInterstitial", "ignoreConditions": true},
@@ -147,25 +156,32 @@ TEST_F(MonetizationRunTest, ScriptedAdsOperationsShowTheirAnswersAndEventsInThei
         {"frame": 3, "ads": "ShowInterstitial"},
         {"frame": 15, "ads": "RequestInterstitial"}, {"frame": 15, "ads": "RequestRewardedVideo"},
         {"frame": 15, "ads": "ShowBanner"}, {"frame": 15, "ads": "HideBanner"},
-        {"frame": 16, "ads": "ShowRewardedVideo"},
-        {"frame": 17, "ads": "DisableForcedAd"}, {"frame": 17, "ads": "DestroyBanner"},
-        {"frame": 18, "ads": "ResetConsentState"}]})");
+        {"frame": 16, "ads": "ShowRewardedVideo"}, {"frame": 17, "click": "Button_GET REWARD"},
+        {"frame": 18, "ads": "DisableForcedAd"}, {"frame": 18, "ads": "DestroyBanner"},
+        {"frame": 19, "ads": "ResetConsentState"}]})");
     ASSERT_EQ(trace.size(), 20u);
     // Answers come through the manager's queue, in the frame of the request, in queue order.
     // Two refused interstitials in one frame: the first answer goes to the second request's
-    // callback, the second finds none. The test provider serves nothing yet, so every show is
-    // refused, also once it has started (frame 16).
-    EXPECT_EQ(Entries(trace, "answers"),
-              (std::vector<std::string>{"1 interstitial false", "2 interstitial false",
-                                        "3 rewarded false", "3 interstitial false",
-                                        "16 rewarded false"}));
-    const auto events = Entries(trace, "events");
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[1], "17 ForcedAdDisabled");
-    EXPECT_TRUE(trace[15]["ads"]["forcedAdEnabled"]);
-    EXPECT_FALSE(trace[16]["ads"]["forcedAdEnabled"]);
-    EXPECT_EQ(trace[17]["consent"]["status"], "Unknown") << "the consent state was reset";
-    EXPECT_FALSE(trace[17]["consent"]["canRequestAds"]);
+    // callback, the second finds none. Before the provider has started every show is refused;
+    // after it, the video is shown and answered by its panel's reward button.
+    EXPECT_EQ(
+        Entries(trace, "answers"),
+        (std::vector<std::string>{"1 interstitial false", "2 interstitial false",
+                                  "3 rewarded false", "3 interstitial false", "17 rewarded true"}));
+    EXPECT_EQ(Entries(trace, "events"),
+              (std::vector<std::string>{
+                  "13 AdProviderInitialized Dummy", "13 AdLoaded Dummy RewardedVideo",
+                  "13 AdLoaded Dummy Interstitial", "13 AdLoaded Dummy Banner",
+                  "15 AdLoaded Dummy Interstitial", "15 AdLoaded Dummy RewardedVideo",
+                  "15 AdLoaded Dummy Banner", "16 AdDisplayed Dummy RewardedVideo",
+                  "17 AdClosed Dummy RewardedVideo", "18 ForcedAdDisabled"}));
+    EXPECT_TRUE(trace[14]["overlay"]["banner"].is_null()) << "shown and hidden in frame 15";
+    EXPECT_TRUE(trace[15]["overlay"]["rewarded"]);
+    EXPECT_FALSE(trace[16]["overlay"]["rewarded"]);
+    EXPECT_TRUE(trace[16]["ads"]["forcedAdEnabled"]);
+    EXPECT_FALSE(trace[17]["ads"]["forcedAdEnabled"]);
+    EXPECT_EQ(trace[18]["consent"]["status"], "Unknown") << "the consent state was reset";
+    EXPECT_FALSE(trace[18]["consent"]["canRequestAds"]);
     EXPECT_FALSE(std::filesystem::exists(dir / "prefs.consent.json"));
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "apps/tanglehop/HeadlessSession.h"
+#include "quillmoor/Monetization/ModuleTesting.h"
 #include "tests/core/TestSupport.h"
 
 namespace TangleHop {
@@ -201,6 +202,8 @@ PlayedRun Play(const json& scene) {
     WriteLevels(dir);
     dir.Write("prefs.json", json{{"TangleHop_CurrentLevel", 2}}.dump());
 
+    // The module is process-wide: each run starts it as a new process would, and leaves it so.
+    Quillmoor::Testing::ResetModule();
     PlayedRun run;
     {
         SessionConfig config;
@@ -212,6 +215,7 @@ PlayedRun Play(const json& scene) {
         EXPECT_TRUE(session.Start(config, errors)) << errors.str();
         session.Run(PlayScript(), [&](json line) { run.frames.push_back(std::move(line)); });
     }
+    Quillmoor::Testing::ResetModule();
     for (const std::string& text : log.texts()) {
         if (text.rfind("Script: ", 0) != 0) run.gameLog.push_back(text);
     }
@@ -254,11 +258,12 @@ std::vector<std::string> Plus(std::vector<std::string> needs, std::vector<std::s
 
 const std::vector<std::string> BOARD = {"Board#TangleHopGame"};
 // Presses on the board need the camera, and the interface laid out clear of the board: a bar
-// without its rect fills the canvas, and without the scaler the interface is laid out at its
-// reference size; either way it catches presses meant for the board.
-const std::vector<std::string> POINTER =
-    Plus(BOARD, {"Main Camera#Camera", "Canvas#CanvasScaler", "Canvas/TopBar#RectTransform",
-                 "Canvas/BoosterBar#RectTransform"});
+// (or the developer button, whose canvas lies over the game's) without its rect fills the
+// canvas, and without the scaler the interface is laid out at its reference size; either way it
+// catches presses meant for the board.
+const std::vector<std::string> POINTER = Plus(
+    BOARD, {"Main Camera#Camera", "Canvas#CanvasScaler", "Canvas/TopBar#RectTransform",
+            "Canvas/BoosterBar#RectTransform", "DeveloperCanvas/DeveloperButton#RectTransform"});
 const std::vector<std::string> WIN_PANEL =
     Plus(POINTER, {"LoseWinPanelManager#LoseWinPanelManager", "LoseWinPanelManager/WinPanel"});
 const std::vector<std::string> LOSE_PANEL = Plus(WIN_PANEL, {"LoseWinPanelManager/LosePanel"});

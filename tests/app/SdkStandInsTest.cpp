@@ -7,6 +7,7 @@
 
 #include "apps/tanglehop/HeadlessSession.h"
 #include "engine/core/World.h"
+#include "quillmoor/Monetization/ModuleTesting.h"
 #include "quillmoor/Sdk/ConsentStandIn.h"
 #include "tests/core/TestSupport.h"
 
@@ -14,7 +15,14 @@ namespace {
 
 using namespace Quillmoor::Sdk;
 
-TEST(SdkStandIns, HeadlessSessionInstallsTheConsentStandInForItsWorld) {
+// The Boot scene starts the process-wide monetization module; each case starts it afresh.
+class SdkStandIns : public ::testing::Test {
+protected:
+    SdkStandIns() { Quillmoor::Testing::ResetModule(); }
+    ~SdkStandIns() override { Quillmoor::Testing::ResetModule(); }
+};
+
+TEST_F(SdkStandIns, HeadlessSessionInstallsTheConsentStandInForItsWorld) {
     TestSupport::TempDir dir;
     TangleHop::SessionConfig config;
     config.prefsFile = (dir / "prefs.json").string();

@@ -70,12 +70,12 @@ protected:
         });
     }
 
-    // A session with the provider started and the panel open; the start-up requests are
-    // forgotten.
+    // A session with the provider started (after the consent step) and the panel open; the
+    // start-up requests are forgotten.
     std::unique_ptr<HeadlessSession> OpenPanel() {
         auto session = StartSession();
-        session->Step({});
-        session->Step({Click(2, "DeveloperButton")});
+        StepUntilAdsStarted(*session);
+        session->Step({Click(0, "DeveloperButton")});
         const auto* provider = AdsManager::ActiveProvider(AdProvider::Dummy);
         EXPECT_TRUE(provider && provider->IsInitialized()) << "the recording provider started";
         calls = ProviderCalls{.answer = calls.answer};

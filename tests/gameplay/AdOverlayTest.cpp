@@ -122,10 +122,8 @@ TEST_P(BannerClearance, NothingOfTheGameLiesUnderTheBanner) {
     HeadlessSession session;
     std::ostringstream errors;
     ASSERT_TRUE(session.Start(config, errors)) << errors.str();
-    json line;
-    for (int frame = 0; frame < 3; ++frame)
-        line = session.Step({});
-    ASSERT_EQ(line["overlay"]["banner"], edge);
+    const json line = StepUntilAdsStarted(session);
+    ASSERT_EQ(line["overlay"]["banner"], edge) << "the first advertisements show the banner";
     Engine::World& world = session.world();
 
     const auto* overlay = world.FindObjectOfType<Quillmoor::AdDummyController>();
@@ -221,7 +219,7 @@ TEST_P(FullScreenPanel, BlocksTheBoardWithoutPausingIt) {
     const Panel& panel = GetParam();
     WriteLevels({LevelJson(6, 8, 90, {{"orange", {{1, 5}, {1, 6}}}}, {{"orange", 4, 1}})});
     auto session = StartSession();
-    session->Step({});
+    StepUntilAdsStarted(*session);
     panel.show();
     const json shown = session->Step({});
     ASSERT_EQ(shown["overlay"][panel.overlayMember], true);

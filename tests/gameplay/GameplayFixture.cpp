@@ -168,6 +168,30 @@ std::vector<json> GameplayFixture::Play(const std::vector<ScriptEvent>& events, 
     return trace;
 }
 
+namespace {
+
+bool AdsStarted(const json& ads) {
+    if (ads["initialized"] != true || ads["firstAdsLoaded"] != true) return false;
+    for (const json& name : ads["activeProviders"]) {
+        if (ads["providers"][name.get<std::string>()]["initialized"] != true) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+json StepUntilAdsStarted(HeadlessSession& session, int maxFrames) {
+    json line;
+    for (int i = 0; i < maxFrames; ++i) {
+        line = session.Step({});
+        if (AdsStarted(line["ads"])) return line;
+    }
+    ADD_FAILURE() << "the ads module had not started after " << maxFrames
+                  << " frames; ads: " << line["ads"].dump()
+                  << ", consent: " << line["consent"].dump();
+    return line;
+}
+
 std::vector<std::pair<int, int>> Segments(const json& frame, size_t snake) {
     std::vector<std::pair<int, int>> cells;
     for (const auto& c : frame.at("snakes").at(snake).at("segments")) {

@@ -74,6 +74,13 @@ int FirstFrame(const std::vector<json>& frames, Test test) {
     return -1;
 }
 
+// Steps `session` until the monetization module has started: the consent step answered, every
+// selected provider initialised and the first advertisements requested (with the shipped
+// settings the test banner is shown from then on). On a first launch that takes two of the
+// consent stand-in's delays on the session clock. Fails the test, saying what was still
+// missing, after `maxFrames` frames. Returns the last frame's trace line.
+json StepUntilAdsStarted(HeadlessSession& session, int maxFrames = 300);
+
 std::vector<std::pair<int, int>> Segments(const json& frame, size_t snake);
 // Whether the frame's sounds contain `name` exactly `count` times.
 int SoundCount(const json& frame, const std::string& name);

@@ -184,17 +184,20 @@ TEST_F(GameplayFixture, CameraKeepsFramingTheWonBoardUntilTheNextOneStarts) {
     auto session = StartSession(0.05f);
     Engine::World& world = session->world();
     auto cameraPosition = [&] { return world.Find("Main Camera")->transform.localPosition; };
-    session->Step({Down(1, 1, 1)});
+    // The banner that the first advertisements show moves the board; it is up from here on.
+    StepUntilAdsStarted(*session);
+    session->Step({Down(0, 1, 1)});
     const Engine::Vec3 first = cameraPosition();
-    json f = session->Step({Move(2, 2, 1)});
-    while (f["levelComplete"] != true && f["frame"] < 40)
+    json f = session->Step({Move(0, 2, 1)});
+    for (int i = 0; i < 40 && f["levelComplete"] != true; ++i)
         f = session->Step({});
     ASSERT_EQ(f["levelIndex"], 1) << "the win has moved the stored index on";
     for (int i = 0; i < 20; ++i)
         session->Step({});
     EXPECT_EQ(cameraPosition(), first) << "the old board stays framed behind the win panel";
-    while (!f.contains("scene") || f["frame"] < 10)
+    for (int i = 0; i < 200 && !f.contains("scene"); ++i)
         f = session->Step({});
+    ASSERT_TRUE(f.contains("scene")) << "the win panel loads the next level";
     session->Step({});
     EXPECT_GT(cameraPosition().y, first.y) << "the bigger next board is framed from further away";
 }

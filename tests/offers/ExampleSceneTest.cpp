@@ -11,6 +11,7 @@
 #include "apps/tanglehop/HeadlessSession.h"
 #include "quillmoor/Monetization/ModuleTesting.h"
 #include "tests/core/TestSupport.h"
+#include "tests/gameplay/GameplayFixture.h"
 
 namespace OffersTesting {
 namespace {
@@ -61,7 +62,9 @@ TEST_F(ExampleSceneTest, EveryButtonWritesItsLineInTheTrace) {
     const std::string first = session->Step({})["example"].get<std::string>();
     EXPECT_NE(first.find(LOG_TAG + "[AdsManager]: Module initialized.\n"), std::string::npos)
         << "the screen listens before the scene's bootstrap starts the module, verbosely";
-    EXPECT_TRUE(provider->IsInitialized());
+    // The provider starts after the consent step.
+    TangleHop::Testing::StepUntilAdsStarted(*session);
+    ASSERT_TRUE(provider && provider->IsInitialized());
 
     const std::vector<std::pair<std::string, std::string>> buttons = {
         {"ShowBannerButton", ">> ShowBanner()"},

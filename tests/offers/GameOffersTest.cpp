@@ -29,9 +29,11 @@ protected:
         GameplayFixture::TearDown();
     }
 
-    // Starts the game from the start-up scene; frames continue with Step.
+    // Starts the game from the start-up scene and runs it until the ads module has started
+    // (after the consent step); frames continue with Step.
     void Start() {
         session = StartSession();
+        TangleHop::Testing::StepUntilAdsStarted(*session);
         ASSERT_TRUE(provider && provider->IsInitialized());
     }
     // The next frame, with an optional click on the named button.

@@ -4,7 +4,6 @@
 #include <stb_image.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,10 +15,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
+#include "tests/core/TestSupport.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Image {
     int width = 0, height = 0;
@@ -50,7 +48,8 @@ TEST(Screenshot, WritesTheFrameTopRowFirst) {
     rect->anchorMax = {1.0f, 1.0f};
     rect->sizeDelta = {0.0f, 0.0f};
     bar->AddComponent<Engine::Image>()->color = {1, 0, 0, 1};
-    const std::string path = (fs::temp_directory_path() / "tanglehop-shot.png").string();
+    const TestSupport::TempDir dir;
+    const std::string path = (dir / "shot.png").string();
     std::string error;
     ASSERT_TRUE(Engine::WriteScreenshot(world, path, 30, 40, &error)) << error;
     EXPECT_EQ(world.screen.width, 540) << "the world's own screen size is restored";
@@ -79,10 +78,8 @@ int RunGame(const std::string& arguments) {
 
 // The headless runner writes the last frame of the game when asked, and needs no GL when not.
 TEST(Screenshot, HeadlessRunnerWritesTheLastFrame) {
-    const fs::path dir = fs::temp_directory_path() / "tanglehop-shot-run";
-    fs::create_directories(dir);
+    const TestSupport::TempDir dir;
     const std::string png = (dir / "game.png").string();
-    fs::remove(png);
     const std::string common = "--headless --frames 5 --prefs " + (dir / "prefs.json").string();
     ASSERT_EQ(RunGame(common + " --window 108x192 --screenshot " + png), 0);
     Image image;
@@ -103,11 +100,9 @@ TEST(Screenshot, HeadlessRunnerWritesTheLastFrame) {
 // The windowed game under SDL's offscreen driver: it runs its frames, writes what it showed
 // last, and without any video it stops with the reason and exit code 1.
 TEST(Screenshot, WindowedRunnerWritesItsLastFrameAndFailsCleanlyWithoutVideo) {
-    const fs::path dir = fs::temp_directory_path() / "tanglehop-shot-window";
-    fs::create_directories(dir);
+    const TestSupport::TempDir dir;
     const std::string png = (dir / "window.png").string();
     const std::string log = (dir / "errors.txt").string();
-    fs::remove(png);
     const std::string game = std::string(TANGLEHOP_BINARY) +
                              " --frames 3 --window 120x200 --prefs " +
                              (dir / "prefs.json").string();

@@ -6,19 +6,25 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/SdlAudio.h"
+#include "tests/core/TestSupport.h"
 
 namespace {
 
+// This process's scratch folder, removed at exit, so parallel runs never share a file.
+const TestSupport::TempDir& Scratch() {
+    static const TestSupport::TempDir dir;
+    return dir;
+}
+
 // A mono 16-bit WAV of a quiet square wave, `seconds` long.
 std::string WriteWav(const std::string& name, float seconds) {
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    const std::string path = (Scratch() / name).string();
     const uint32_t rate = 22050;
     const auto samples = static_cast<uint32_t>(rate * seconds);
     std::ofstream out(path, std::ios::binary);
@@ -81,7 +87,7 @@ TEST(SdlAudio, OpensOnTheDummyDriverAndMixesOverlappingOneShots) {
     Engine::SdlAudioBackend audio;
     ASSERT_TRUE(audio.isOpen());
     std::string error;
-    void* clip = audio.LoadClip(WriteWav("tanglehop-audio-test.wav", 2.0f), &error);
+    void* clip = audio.LoadClip(WriteWav("audio-test.wav", 2.0f), &error);
     ASSERT_NE(clip, nullptr) << error;
     audio.PlayOneShot(clip, 1.0f);
     audio.PlayOneShot(clip, 0.5f);
@@ -101,8 +107,7 @@ TEST(SdlAudio, UnreadableClipIsReportedWithItsFileName) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     Engine::SdlAudioBackend audio;
     ASSERT_TRUE(audio.isOpen());
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "tanglehop-not-a-sound.wav").string();
+    const std::string path = (Scratch() / "not-a-sound.wav").string();
     std::ofstream(path) << "this is not a wave file";
     std::string error;
     EXPECT_EQ(audio.LoadClip(path, &error), nullptr);
@@ -118,7 +123,7 @@ TEST(SdlAudio, FailedOpenStaysSilentWithOneInformationLine) {
     EXPECT_EQ(log.lines_[0].first, Engine::LogLevel::Info);
     EXPECT_NE(log.lines_[0].second.find("Sound is off"), std::string::npos);
     std::string error;
-    EXPECT_EQ(audio.LoadClip(WriteWav("tanglehop-audio-silent.wav", 0.1f), &error), nullptr);
+    EXPECT_EQ(audio.LoadClip(WriteWav("audio-silent.wav", 0.1f), &error), nullptr);
     audio.PlayOneShot(nullptr, 1.0f);
     audio.SetPaused(true);
     EXPECT_EQ(audio.playingChannels(), 0);

@@ -427,6 +427,56 @@ TEST_F(ConsentStandInTest, SecondFormRequestWhileOneIsPendingIsAnErrorAndTheFirs
     EXPECT_EQ(timer_.FireOnWorker(), 0u);
 }
 
+// --- An answer that never comes -----------------------------------------------------------
+
+// The consent step's callbacks hold the service that calls them. When what would deliver the
+// form's answer goes first (a session ends: its world with the form, its timer with the
+// settings' answer), the stand-in must still go with its last owner.
+struct UnansweredCase {
+    const char* name;
+    bool headless;
+    ConsentHeadlessAnswer answer;
+    bool formBuilt;  // a frame ran, so the form is on screen
+};
+
+void PrintTo(const UnansweredCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConsentUnanswered : public ConsentStandInTest,
+                          public ::testing::WithParamInterface<UnansweredCase> {};
+
+TEST_P(ConsentUnanswered, TheStandInIsFreedWithItsLastOwner) {
+    const UnansweredCase& c = GetParam();
+    ConsentStandInSettings settings;
+    settings.headlessAnswer = c.answer;
+    std::weak_ptr<ConsentStandIn> weak;
+    {
+        auto world = std::make_unique<Engine::World>();
+        auto standIn = std::make_shared<ConsentStandIn>(settings, StateFile(), timer_, c.headless);
+        standIn->AttachToWorld(*world);
+        Update(*standIn);
+        standIn->LoadAndShowConsentFormIfRequired(
+            [standIn](const std::optional<ConsentError>&) { ADD_FAILURE() << "answered"; });
+        if (c.formBuilt) {
+            world->Step(DT);
+            ASSERT_NE(world->Find(ConsentForm::OBJECT_NAME), nullptr);
+        }
+        weak = standIn;
+        world.reset();
+        timer_.DropPending();
+    }
+    EXPECT_TRUE(weak.expired()) << "kept alive by its own pending callback";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsentUnanswered,
+    ::testing::Values(UnansweredCase{"SettingsAnswer", true, ConsentHeadlessAnswer::Accept, false},
+                      UnansweredCase{"FormQueued", false, ConsentHeadlessAnswer::Accept, false},
+                      UnansweredCase{"FormOnScreen", false, ConsentHeadlessAnswer::Accept, true},
+                      UnansweredCase{"FormForAScript", true, ConsentHeadlessAnswer::None, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- The form on screen --------------------------------------------------------------------
 
 class ConsentOnScreen : public ConsentStandInTest {

@@ -45,6 +45,13 @@ public:
         return due.size();
     }
 
+    // Forgets every callback that has not fired, as a timer does when it is destroyed.
+    void DropPending() {
+        std::vector<Entry> dropped;
+        std::lock_guard lock(mutex_);
+        dropped.swap(entries_);
+    }
+
 private:
     struct Entry {
         int64_t milliseconds = 0;
