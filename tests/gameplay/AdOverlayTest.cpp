@@ -90,7 +90,7 @@ UiRect BoardOnScreen(const TangleHopGame& board, const Brisklane::BoardCameraFit
 }
 
 // An aspect, the banner's edge and the stored level index.
-using ClearanceCase = std::tuple<Aspect, const char*, int>;
+using ClearanceCase = std::tuple<Aspect, std::string, int>;
 
 class BannerClearance : public GameplayFixture,
                         public ::testing::WithParamInterface<ClearanceCase> {
@@ -179,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Portrait, BannerClearance,
                          ::testing::Combine(::testing::Values(Aspect{"Tall9x21", 540, 1260},
                                                               Aspect{"Phone9x16", 540, 960},
                                                               Aspect{"Tablet3x4", 720, 960}),
-                                            ::testing::Values("Bottom", "Top"),
+                                            ::testing::Values(std::string("Bottom"),
+                                                              std::string("Top")),
                                             // The first level and the tallest one.
                                             ::testing::Values(0, 22)),
                          ClearanceName);

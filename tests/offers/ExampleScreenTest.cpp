@@ -2,6 +2,8 @@
 // the lines its buttons write.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <thread>
 
@@ -66,6 +68,11 @@ struct TagCase {
     Engine::LogLevel level;
     const std::string& tag;
 };
+
+// Cases print as their log level in test listings.
+void PrintTo(const TagCase& c, std::ostream* os) {
+    *os << Engine::LogLevelName(c.level);
+}
 
 class ExampleScreenTags : public ExampleScreenTest,
                           public ::testing::WithParamInterface<TagCase> {};
@@ -139,6 +146,11 @@ struct ButtonCase {
     bool loaded;  // the fake's interstitial and rewarded video
     std::string log;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExampleScreenButtons : public ExampleScreenTest,
                              public ::testing::WithParamInterface<ButtonCase> {};

@@ -1,6 +1,8 @@
 // The reward button and the no-ads offer against a started ads manager with a fake provider.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 #include "ModuleFixture.h"
@@ -55,6 +57,11 @@ struct VideoCase {
     int granted;
     const char* line;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const VideoCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RewardButtonAnswers : public RewardButtonTest,
                             public ::testing::WithParamInterface<VideoCase> {};

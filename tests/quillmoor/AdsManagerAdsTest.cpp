@@ -3,6 +3,8 @@
 // the forced-ad flag across launches and the consent pass-throughs.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "quillmoor/Monetization/Advertisement/AdsManager.h"
 #include "tests/quillmoor/ModuleFixture.h"
 
@@ -44,6 +46,11 @@ struct RefusalCase {
     bool ignoreConditions = false;
     bool shown = false;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InterstitialRefusalTest : public AdsManagerAdsTest,
                                 public testing::WithParamInterface<RefusalCase> {};
@@ -343,6 +350,11 @@ struct StoredStateCase {
     bool forced;
 };
 
+// Cases print as their names in test listings.
+void PrintTo(const StoredStateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StoredStateTest : public AdsManagerAdsTest,
                         public testing::WithParamInterface<StoredStateCase> {};
 
@@ -366,6 +378,11 @@ struct ConsentStatusCase {
     Sdk::PrivacyOptionsRequirementStatus sdk;
     ConsentRequirementStatus expected;
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const ConsentStatusCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConsentStatusTest : public AdsManagerAdsTest,
                           public testing::WithParamInterface<ConsentStatusCase> {};

@@ -2,6 +2,8 @@
 // layout and hit-testing, and element rectangles that agree with the canvas layout.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -63,6 +65,11 @@ struct Placement {
     bool active;
     float top, bottom;  // expected bands in pixels, at a canvas scale of 0.5
 };
+
+// Cases print as their names in test listings.
+void PrintTo(const Placement& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReservationPlacement : public ScreenInsetsTest,
                              public ::testing::WithParamInterface<Placement> {};
