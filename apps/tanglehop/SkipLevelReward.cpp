@@ -2,14 +2,21 @@
 
 #include "engine/core/World.h"
 #include "game/LevelManager.h"
+#include "quillmoor/Monetization/Advertisement/AdsManager.h"
 
 namespace TangleHop {
 
 void SkipLevelReward::OnEnable() {
     AdsRewardsHolder::OnEnable();
-    if (Engine::Button* button = rewardButton.Get();
-        button && !Brisklane::LevelManager::HasNextLevel()) {
+    Engine::Button* button = rewardButton.Get();
+    if (!button) return;
+    if (!Brisklane::LevelManager::HasNextLevel()) {
         button->gameObject().SetActive(false);
+        return;
+    }
+    // A provider does not reload a video it has shown, so the offer asks for one as it opens.
+    if (!Quillmoor::AdsManager::IsRewardBasedVideoLoaded()) {
+        Quillmoor::AdsManager::RequestRewardBasedVideo();
     }
 }
 

@@ -18,6 +18,7 @@ public:
     bool rewardedLoaded = false;
     int interstitialShows = 0;
     int rewardedShows = 0;
+    int rewardedRequests = 0;
     int bannerShows = 0;
     int bannerDestroys = 0;
 
@@ -27,7 +28,7 @@ public:
     void RequestInterstitial() override {}
     void ShowInterstitial(AdvertisementCallback) override { ++interstitialShows; }
     bool IsInterstitialLoaded() override { return interstitialLoaded; }
-    void RequestRewardedVideo() override {}
+    void RequestRewardedVideo() override { ++rewardedRequests; }
     void ShowRewardedVideo(AdvertisementCallback) override { ++rewardedShows; }
     bool IsRewardedVideoLoaded() override { return rewardedLoaded; }
 

@@ -5,6 +5,7 @@
 
 #include "FakeProvider.h"
 #include "engine/core/World.h"
+#include "game/LoseWinPanelManager.h"
 #include "quillmoor/Monetization/Advertisement/AdsManager.h"
 #include "quillmoor/Monetization/ModuleTesting.h"
 #include "tests/gameplay/GameplayFixture.h"
@@ -49,6 +50,20 @@ protected:
         WriteLevels({LevelJson(6, 8, 0.0f, {{"orange", {{1, 1}}}}, {{"orange", 5, 7}}),
                      LevelJson(5, 7, 90, {{"pink", {{0, 0}}}}, {{"pink", 4, 6}}),
                      LevelJson(6, 8, 0.0f, {{"blue", {{0, 0}}}}, {{"blue", 5, 7}})});
+    }
+
+    // How many rewarded videos the game asks for as the lose panel opens after start-up.
+    int RequestsAsTheLosePanelOpens(bool videoLoaded) {
+        WriteLosableLevels();
+        SetStoredLevel(1);  // a level with time on its clock
+        Start();
+        provider->rewardedLoaded = videoLoaded;
+        const int before = provider->rewardedRequests;
+        auto* panels = session->world().FindObjectOfType<Brisklane::LoseWinPanelManager>();
+        EXPECT_NE(panels, nullptr);
+        if (panels) panels->ShowLose();
+        EXPECT_EQ(Step()["panels"]["lose"], true);
+        return provider->rewardedRequests - before;
     }
 
     std::unique_ptr<TangleHop::HeadlessSession> session;
@@ -96,6 +111,16 @@ TEST_F(GameOffersTest, VideoClosedWithoutRewardLeavesTheLosePanel) {
     EXPECT_TRUE(Shown("SkipLevelButton")) << "the offer can be taken again";
     Step("SkipLevelButton");
     EXPECT_EQ(provider->rewardedShows, 2);
+}
+
+// A video shown once is not loaded again by itself, so the offer asks for one whenever the lose
+// panel opens without one; a loaded video is not asked for again.
+TEST_F(GameOffersTest, LosePanelAsksForAVideoWhenNoneIsLoaded) {
+    EXPECT_EQ(RequestsAsTheLosePanelOpens(false), 1);
+}
+
+TEST_F(GameOffersTest, LosePanelAsksForNoVideoWhenOneIsLoaded) {
+    EXPECT_EQ(RequestsAsTheLosePanelOpens(true), 0);
 }
 
 TEST_F(GameOffersTest, NoSkipOfferOnTheLastLevel) {
