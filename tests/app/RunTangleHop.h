@@ -41,12 +41,19 @@ inline std::vector<std::string> Lines(const std::string& text) {
 // in `folder`.
 inline RunResult RunTangleHop(const std::vector<std::string>& args,
                               const std::filesystem::path& folder) {
+    // Appended piece by piece: GCC 12 at -O2 reports a false -Wrestrict on "literal" +
+    // std::string.
     std::string command = Quote(TANGLEHOP_BINARY);
-    for (const std::string& arg : args)
-        command += " " + Quote(arg);
+    for (const std::string& arg : args) {
+        command += ' ';
+        command += Quote(arg);
+    }
     const std::string out = (folder / "stdout.txt").string();
     const std::string err = (folder / "stderr.txt").string();
-    command += " </dev/null >" + Quote(out) + " 2>" + Quote(err);
+    command += " </dev/null >";
+    command += Quote(out);
+    command += " 2>";
+    command += Quote(err);
     const int raw = std::system(command.c_str());
     RunResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

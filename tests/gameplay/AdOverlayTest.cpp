@@ -43,8 +43,10 @@ bool Overlap(const UiRect& a, const UiRect& b) {
 }
 
 std::string Describe(const UiRect& r) {
-    return "(" + std::to_string(r.min.x) + ", " + std::to_string(r.min.y) + ")-(" +
-           std::to_string(r.max.x) + ", " + std::to_string(r.max.y) + ")";
+    // Streamed, not "literal" + std::string, on which GCC 12 at -O2 reports a false -Wrestrict.
+    std::ostringstream text;
+    text << "(" << r.min.x << ", " << r.min.y << ")-(" << r.max.x << ", " << r.max.y << ")";
+    return text.str();
 }
 
 UiRect Bounds(const Vec3* points, int count) {
