@@ -390,7 +390,9 @@ TEST_P(SceneWithout, CostsOnlyItsOwnFeaturesAndOneLogLinePerBoard) {
     std::vector<std::string> unnamed = piece.objects;
     std::sort(unnamed.begin(), unnamed.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    for (const auto& [line, count] : counts) {
+    // A plain loop variable: clang 14 cannot capture a structured binding in the lambda.
+    for (const auto& entry : counts) {
+        const std::string& line = entry.first;
         auto named = std::find_if(unnamed.begin(), unnamed.end(), [&](const std::string& name) {
             return line.find(name) != std::string::npos;
         });
