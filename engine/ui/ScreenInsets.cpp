@@ -1,6 +1,7 @@
 #include "engine/ui/ScreenInsets.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -12,6 +13,13 @@ namespace {
 
 // An element edge this close to a screen edge touches it (rounding of the canvas scale).
 constexpr float EDGE_TOLERANCE = 0.5f;
+
+// Every reservation made so far, of any world; a destroyed one reads as null and is dropped.
+// Main thread only, like the worlds themselves.
+std::vector<Handle<ScreenEdgeReservation>>& Reservations() {
+    static std::vector<Handle<ScreenEdgeReservation>> reservations;
+    return reservations;
+}
 
 // The canvas whose layout places the reservation's element, when that element counts.
 const Canvas* ReservingCanvas(const ScreenEdgeReservation& reservation) {
@@ -28,12 +36,19 @@ const Canvas* ReservingCanvas(const ScreenEdgeReservation& reservation) {
 
 }  // namespace
 
+void ScreenEdgeReservation::Awake() {
+    Reservations().emplace_back(this);
+}
+
 ScreenInsets ReservedScreenInsets(const World& world) {
     ScreenInsets insets;
     const float height = static_cast<float>(world.screen.height);
-    for (Component* c : world.AllComponents()) {
-        const auto* reservation = dynamic_cast<const ScreenEdgeReservation*>(c);
-        const Canvas* canvas = reservation ? ReservingCanvas(*reservation) : nullptr;
+    auto& reservations = Reservations();
+    std::erase_if(reservations, [](const auto& r) { return !r; });
+    for (const Handle<ScreenEdgeReservation>& handle : reservations) {
+        const ScreenEdgeReservation* reservation = handle.Get();
+        if (&reservation->world() != &world) continue;
+        const Canvas* canvas = ReservingCanvas(*reservation);
         UiRect rect;
         if (!canvas || !ElementRect(reservation->gameObject(), rect)) continue;
         const float scale = canvas->scaleFactor();

@@ -19,7 +19,12 @@ struct ScreenInsets {
 // as the element is active on an active screen-space overlay canvas. An element that touches
 // both edges or neither reserves nothing. Reservations on a canvas that keeps clear of reserved
 // bands are ignored, since that canvas is itself laid out by them.
-class ScreenEdgeReservation : public Component {};
+class ScreenEdgeReservation : public Component {
+public:
+    // Enters the reservation into the list ReservedScreenInsets reads, so that the per-frame
+    // query visits the few reservations instead of every component of the world.
+    void Awake() override;
+};
 
 // The reserved bands of the world's screen: at each edge the deepest reservation. Reads the
 // current layout, so a band shown or hidden this frame counts at once.
