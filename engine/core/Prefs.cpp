@@ -140,13 +140,17 @@ bool Prefs::Save() {
     // Bytes that are not UTF-8 in a string value are written as U+FFFD rather than failing.
     const std::string text =
         doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    std::filesystem::path temp = file_;
+    const bool ok = WriteFileAtomically(file_, text, *files_);
+    if (!ok) Log::Error("Preferences could not be saved to " + file_.string());
+    return ok;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view text,
+                         PrefsFileSystem& files) {
+    std::filesystem::path temp = file;
     temp += ".tmp";
-    const bool ok = files_->Write(temp, text) && files_->Sync(temp) && files_->Rename(temp, file_);
-    if (!ok) {
-        files_->Remove(temp);
-        Log::Error("Preferences could not be saved to " + file_.string());
-    }
+    const bool ok = files.Write(temp, text) && files.Sync(temp) && files.Rename(temp, file);
+    if (!ok) files.Remove(temp);
     return ok;
 }
 

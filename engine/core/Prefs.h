@@ -30,6 +30,12 @@ public:
     static PrefsFileSystem& Native();
 };
 
+// Replaces `file` by `text` in one step: writes "<file>.tmp", syncs it and renames it over the
+// old file, so a crash never leaves a torn file. On failure the temporary file is removed, the
+// old file stays whole, and the result is false.
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view text,
+                         PrefsFileSystem& files = PrefsFileSystem::Native());
+
 class Prefs {
 public:
     Prefs() = default;

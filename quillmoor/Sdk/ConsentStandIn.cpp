@@ -1,6 +1,5 @@
 #include "quillmoor/Sdk/ConsentStandIn.h"
 
-#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -10,13 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "engine/core/Clock.h"
 #include "engine/core/Component.h"
 #include "engine/core/Files.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/World.h"
 #include "quillmoor/Sdk/ConsentForm.h"
 
@@ -77,24 +75,7 @@ void WriteStoredConsent(const std::filesystem::path& file, const StoredConsent& 
     if (stored.required) doc["required"] = *stored.required;
     if (stored.answer) doc["answer"] = *stored.answer == Answer::Accepted ? "accepted" : "declined";
     const std::string text = doc.dump(2) + "\n";
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    std::filesystem::path temp = file;
-    temp += ".tmp";
-    FILE* out = std::fopen(temp.c_str(), "wb");
-    bool ok = out != nullptr;
-    if (ok) {
-        ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-        ok = std::fflush(out) == 0 && ok;
-        ok = fsync(fileno(out)) == 0 && ok;
-        ok = std::fclose(out) == 0 && ok;
-    }
-    if (ok) {
-        std::filesystem::rename(temp, file, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        std::filesystem::remove(temp, ec);
+    if (!Engine::WriteFileAtomically(file, text)) {
         Engine::Log::Error("Consent state could not be saved to " + file.string());
     }
 }
