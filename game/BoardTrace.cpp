@@ -101,13 +101,13 @@ void BoardTrace::DescribeEffects(const TangleHopGame& board, nlohmann::json& fra
     for (const auto& [key, hole] : board.holeRecords()) {
         const Engine::GameObject* ring = hole.ring.Get();
         const float base = hole.ringBaseScale.x;
-        holes[key] = {
-            {"bounceTimer", hole.bounceTimer},
-            {"completing", hole.completing},
-            {"completeTimer", hole.completeTimer},
-            {"scale", ring && base != 0.0f ? nlohmann::json(ring->transform.localScale.x / base)
-                                           : nlohmann::json()},
-            {"shown", ring && ring->activeSelf()}};
+        holes[key] = {{"bounceTimer", hole.bounceTimer},
+                      {"completing", hole.completing},
+                      {"completeTimer", hole.completeTimer},
+                      {"scale", ring && base != 0.0f
+                                    ? nlohmann::json(ring->transform.localScale.value().x / base)
+                                    : nlohmann::json()},
+                      {"shown", ring && ring->activeSelf()}};
     }
     frame["holes"] = std::move(holes);
     frame["tileFlashes"] = board.liveTileFlashCount();

@@ -286,7 +286,8 @@ void TangleHopGame::UpdateWallDebris() {
         debris.velocity.y -= 3.0f * dt;
         Transform& t = piece->transform;
         t.SetPosition(t.position() + debris.velocity * dt);
-        t.localRotation = t.localRotation * Engine::QuatFromEuler(debris.rotationSpeed * dt);
+        t.localRotation =
+            t.localRotation.value() * Engine::QuatFromEuler(debris.rotationSpeed * dt);
         t.localScale = debris.startScale * (1.0f - k);
         if (Engine::MeshRenderer* renderer = debris.mr.Get(); renderer && renderer->material) {
             renderer->material->color = Engine::Color(debris.startColor.x, debris.startColor.y,

@@ -44,6 +44,7 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
         raw->parent_ = parent;
         raw->sceneId_ = parent->sceneId_;
         parent->children_.push_back(raw);
+        raw->RefreshActiveInHierarchy();
     } else {
         raw->sceneId_ = activeSceneId_;
         roots_.push_back(raw);
