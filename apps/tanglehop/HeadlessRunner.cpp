@@ -1,5 +1,6 @@
 #include "apps/tanglehop/HeadlessRunner.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -8,6 +9,9 @@
 #include "apps/tanglehop/GameSetup.h"
 #include "apps/tanglehop/HeadlessSession.h"
 #include "apps/tanglehop/Script.h"
+#include "engine/core/World.h"
+#include "engine/gl/GlContext.h"
+#include "engine/gl/GlRenderer.h"
 #include "engine/gl/Screenshot.h"
 
 namespace TangleHop {
@@ -36,6 +40,59 @@ std::optional<Script> LoadScript(const AppOptions& options, std::ostream& errors
     if (options.seed) script.seed = *options.seed;
     return script;
 }
+
+// Draws every frame off screen at the window's size, with the renderer the window uses.
+class FrameRenderer {
+public:
+    bool Start(int width, int height, std::string* error) {
+        context_ = Engine::OffscreenGl::Create(width, height, error);
+        if (!context_) return false;
+        renderer_ = std::make_unique<Engine::GlRenderer>();
+        return renderer_->Init(error);
+    }
+
+    // The frame is finished before the next one starts, as a presented frame would be; the
+    // time counted is the renderer's own work on this thread.
+    void Draw(Engine::World& world) {
+        context_->Bind();
+        const auto start = std::chrono::steady_clock::now();
+        renderer_->RenderFrame(world, context_->width(), context_->height());
+        cpuMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count();
+        Engine::gl.Finish();
+    }
+
+    void Describe(nlohmann::json& line) const {
+        const Engine::RenderStats& stats = renderer_->stats();
+        line["render"] = {{"drawCalls", stats.drawCalls},
+                          {"stateChanges", stats.stateChanges},
+                          {"cpuMs", cpuMs_}};
+    }
+
+private:
+    std::unique_ptr<Engine::OffscreenGl> context_;
+    std::unique_ptr<Engine::GlRenderer> renderer_;
+    double cpuMs_ = 0.0;
+};
+
+// Writes the trace line by line through one text buffer and one serializer, kept for the run.
+class TraceWriter {
+public:
+    explicit TraceWriter(std::ofstream& out)
+        : out_(out), serializer_(nlohmann::detail::output_adapter<char>(text_), ' ') {}
+
+    void Write(const nlohmann::json& line) {
+        text_.clear();
+        serializer_.dump(line, false, false, 0);
+        text_.push_back('\n');
+        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    }
+
+private:
+    std::ofstream& out_;
+    std::string text_;
+    nlohmann::detail::serializer<nlohmann::json> serializer_;
+};
 
 }  // namespace
 
@@ -66,10 +123,27 @@ int RunHeadless(const AppOptions& options, std::ostream& errors) {
     config.screenHeight = options.windowHeight;
     config.seed = script->seed;
     config.dt = script->dt;
+    config.traced = trace != nullptr;
     HeadlessSession session;
     if (!session.Start(config, errors)) return 1;
-    session.Run(*script, [&](const nlohmann::json& line) {
-        if (trace) *trace << line.dump() << "\n";
+    std::unique_ptr<FrameRenderer> renderer;
+    if (options.render) {
+        renderer = std::make_unique<FrameRenderer>();
+        std::string renderError;
+        if (!renderer->Start(options.windowWidth, options.windowHeight, &renderError)) {
+            errors << "the frames cannot be drawn off screen: " << renderError << "\n";
+            return 1;
+        }
+    }
+    std::unique_ptr<TraceWriter> writer;
+    if (trace) writer = std::make_unique<TraceWriter>(*trace);
+    nlohmann::json line;
+    session.RunFrames(*script, [&](HeadlessSession& frame) {
+        if (renderer) renderer->Draw(session.world());
+        if (!writer) return;
+        frame.Describe(line);
+        if (renderer) renderer->Describe(line);
+        writer->Write(line);
     });
     if (trace && !trace->flush()) {
         errors << options.traceFile << ": writing the trace failed\n";

@@ -19,6 +19,7 @@ class World;
 
 struct RenderStats {
     int drawCalls = 0;
+    int stateChanges = 0;
     int shadowCasters = 0;
     int opaqueMeshes = 0;
     int blendedItems = 0;  // sprites, strips and transparent meshes

@@ -338,4 +338,33 @@ TEST_F(HeadlessRunTest, TheSameScriptGivesTheSameTrace) {
     EXPECT_EQ(TestSupport::ReadFile(TracePath()), first);
 }
 
+// Drawing every frame leaves the game as it was: the trace differs only in "render".
+TEST_F(HeadlessRunTest, RenderDrawsEveryFrameAndTracesItsFiguresBesideTheSameGame) {
+    const std::string script =
+        std::string(TANGLEHOP_SOURCE_DIR) + "/docs/examples/play-level-1.json";
+    ASSERT_EQ(Play(script).status, 0);
+    const auto plain = Trace();
+    std::filesystem::remove(Prefs());
+    std::filesystem::remove(dir / "prefs.consent.json");
+    const RunResult r =
+        Run({"--headless", "--render", "--data", ASSETS, "--prefs", Prefs().string(), "--script",
+             script, "--trace", TracePath().string()});
+    if (r.status == 1 && !r.errorLines.empty() &&
+        r.errorLines.back().find("cannot be drawn off screen") != std::string::npos) {
+        GTEST_SKIP() << r.errorLines.back();
+    }
+    ASSERT_EQ(r.status, 0) << testing::PrintToString(r.errorLines);
+    auto drawn = Trace();
+    ASSERT_EQ(drawn.size(), plain.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        ASSERT_TRUE(drawn[i].contains("render")) << "frame " << i + 1;
+        const json render = drawn[i]["render"];
+        EXPECT_GT(render.at("drawCalls").get<int>(), 0) << "frame " << i + 1;
+        EXPECT_GE(render.at("stateChanges").get<int>(), 0) << "frame " << i + 1;
+        EXPECT_GE(render.at("cpuMs").get<double>(), 0.0) << "frame " << i + 1;
+        drawn[i].erase("render");
+        EXPECT_EQ(drawn[i], plain[i]) << "frame " << i + 1;
+    }
+}
+
 }  // namespace
