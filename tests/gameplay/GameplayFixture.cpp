@@ -143,8 +143,9 @@ json GameplayFixture::ShippedScene(const std::string& name) {
     return json::parse(text.str());
 }
 
-std::unique_ptr<HeadlessSession> GameplayFixture::StartSession(float dt) {
+std::unique_ptr<HeadlessSession> GameplayFixture::StartSession(float dt, bool traced) {
     SessionConfig config;
+    config.traced = traced;
     config.dataDir = dataDir_.string();
     config.prefsFile = prefsFile_.string();
     config.dt = dt;
