@@ -1,7 +1,10 @@
 #include "game/LevelData.h"
 
+#include <charconv>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace Brisklane {
 namespace {
@@ -102,9 +105,263 @@ struct Reader {
     }
 };
 
+// A quick reader for level files as they are written: plain JSON with the known members of the
+// right types. It reads straight into the record without building a document. Whatever it is
+// not sure of (escapes, non-ASCII text, numbers out of the plain integer range, a member given
+// twice, a wrong type, a syntax error) makes it give up, and the full reader above decides:
+// so every file yields exactly the record, or the error, that the full reader gives.
+class QuickReader {
+public:
+    explicit QuickReader(std::string_view text)
+        : p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool Read(LevelData& level) {
+        if (!Object([&](std::string_view key) { return TopMember(key, level); })) return false;
+        SkipSpace();
+        return p_ == end_;
+    }
+
+private:
+    static constexpr int MAX_DEPTH = 64;
+
+    bool TopMember(std::string_view key, LevelData& level) {
+        if (key == "cols") return Once(0) && Int(level.cols);
+        if (key == "rows") return Once(1) && Int(level.rows);
+        if (key == "timeLimit") return Once(2) && Float(level.timeLimit);
+        if (key == "holes")
+            return Once(3) && Array(level.holes, [&](LevelHole& h) { return Hole(h); });
+        if (key == "snakes")
+            return Once(4) && Array(level.snakes, [&](LevelSnake& s) { return Snake(s); });
+        if (key == "obstacles")
+            return Once(5) && Array(level.obstacles, [&](GridPos& c) { return Cell(c); });
+        return SkipValue(0);
+    }
+
+    // True the first time a top-level member is seen; a second one is left to the full reader.
+    bool Once(int member) {
+        const unsigned bit = 1u << member;
+        if (seen_ & bit) return false;
+        seen_ |= bit;
+        return true;
+    }
+
+    bool Hole(LevelHole& hole) {
+        bool key = false, position = false;
+        return Object([&](std::string_view name) {
+            if (name == "colorKey") return Flag(key) && OptionalString(hole.colorKey);
+            if (name == "position") return Flag(position) && Cell(hole.position);
+            return SkipValue(1);
+        });
+    }
+
+    bool Snake(LevelSnake& snake) {
+        bool key = false, byTail = false, segments = false;
+        return Object([&](std::string_view name) {
+            if (name == "colorKey") return Flag(key) && OptionalString(snake.colorKey);
+            if (name == "canMoveByTail") return Flag(byTail) && Bool(snake.canMoveByTail);
+            if (name == "segments") {
+                return Flag(segments) && Array(snake.segments, [&](GridPos& c) { return Cell(c); });
+            }
+            return SkipValue(1);
+        });
+    }
+
+    bool Cell(GridPos& cell) {
+        bool x = false, y = false;
+        return Object([&](std::string_view name) {
+            if (name == "x") return Flag(x) && Int(cell.x);
+            if (name == "y") return Flag(y) && Int(cell.y);
+            return SkipValue(2);
+        });
+    }
+
+    static bool Flag(bool& seen) {
+        if (seen) return false;
+        seen = true;
+        return true;
+    }
+
+    template <class OnMember>
+    bool Object(OnMember onMember) {
+        if (!Take('{')) return false;
+        SkipSpace();
+        if (Peek('}')) return Take('}');
+        do {
+            std::string_view key;
+            if (!String(key) || !Take(':')) return false;
+            SkipSpace();
+            if (!onMember(key)) return false;
+        } while (Take(','));
+        return Take('}');
+    }
+
+    template <class T, class ReadItem>
+    bool Array(std::vector<T>& out, ReadItem readItem) {
+        out.clear();
+        if (!Take('[')) return false;
+        SkipSpace();
+        if (Peek(']')) return Take(']');
+        do {
+            SkipSpace();
+            if (!readItem(out.emplace_back())) return false;
+        } while (Take(','));
+        return Take(']');
+    }
+
+    // A string of printable ASCII without escapes, as the file has it.
+    bool String(std::string_view& out) {
+        if (!Take('"')) return false;
+        const char* start = p_;
+        while (p_ < end_ && *p_ != '"') {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c < 0x20 || c >= 0x80 || c == '\\') return false;
+            ++p_;
+        }
+        if (p_ == end_) return false;
+        out = std::string_view(start, static_cast<size_t>(p_ - start));
+        ++p_;
+        return true;
+    }
+
+    bool OptionalString(std::string& out) {
+        if (Literal("null")) return true;
+        std::string_view text;
+        if (!String(text)) return false;
+        out.assign(text);
+        return true;
+    }
+
+    bool Bool(bool& out) {
+        if (Literal("true")) {
+            out = true;
+            return true;
+        }
+        if (!Literal("false")) return false;
+        out = false;
+        return true;
+    }
+
+    // A plain integer of at most nine digits: well inside 32 bits.
+    bool Int(int32_t& out) {
+        const char* start = p_;
+        if (!Integer()) return false;
+        if (p_ < end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E')) return false;
+        const size_t digits = static_cast<size_t>(p_ - start) - (*start == '-' ? 1 : 0);
+        if (digits > 9) return false;
+        return std::from_chars(start, p_, out).ptr == p_;
+    }
+
+    // Any JSON number, turned into a float as the full reader turns it.
+    bool Float(float& out) {
+        const char* start = p_;
+        if (!Integer()) return false;
+        bool fraction = false;
+        if (p_ < end_ && *p_ == '.') {
+            fraction = true;
+            ++p_;
+            if (!Digits()) return false;
+        }
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+            fraction = true;
+            ++p_;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (!Digits()) return false;
+        }
+        if (!fraction) {
+            int64_t whole = 0;
+            const size_t digits = static_cast<size_t>(p_ - start) - (*start == '-' ? 1 : 0);
+            if (digits > 18 || std::from_chars(start, p_, whole).ptr != p_) return false;
+            out = static_cast<float>(whole);
+            return true;
+        }
+        double value = 0.0;
+        const auto [ptr, ec] = std::from_chars(start, p_, value);
+        if (ec != std::errc() || ptr != p_) return false;
+        out = static_cast<float>(value);
+        return true;
+    }
+
+    // "-"? then "0" or a digit 1-9 and more digits, as JSON writes an integer part.
+    bool Integer() {
+        if (p_ < end_ && *p_ == '-') ++p_;
+        if (p_ < end_ && *p_ == '0') {
+            ++p_;
+            return !(p_ < end_ && IsDigit(*p_));
+        }
+        return Digits();
+    }
+
+    bool Digits() {
+        const char* start = p_;
+        while (p_ < end_ && IsDigit(*p_))
+            ++p_;
+        return p_ > start;
+    }
+
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    bool SkipValue(int depth) {
+        if (depth > MAX_DEPTH || p_ == end_) return false;
+        switch (*p_) {
+            case '{':
+                return Object([&](std::string_view) { return SkipValue(depth + 1); });
+            case '[': {
+                ++p_;
+                SkipSpace();
+                if (Peek(']')) return Take(']');
+                do {
+                    SkipSpace();
+                    if (!SkipValue(depth + 1)) return false;
+                } while (Take(','));
+                return Take(']');
+            }
+            case '"': {
+                std::string_view ignored;
+                return String(ignored);
+            }
+            case 't':
+                return Literal("true");
+            case 'f':
+                return Literal("false");
+            case 'n':
+                return Literal("null");
+            default: {
+                float ignored = 0.0f;
+                return Float(ignored);
+            }
+        }
+    }
+
+    bool Literal(const char* word) {
+        const size_t n = std::strlen(word);
+        if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
+        p_ += n;
+        return true;
+    }
+
+    void SkipSpace() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+            ++p_;
+    }
+
+    // Skips white space, then takes `c` if it comes next.
+    bool Take(char c) {
+        SkipSpace();
+        if (p_ == end_ || *p_ != c) return false;
+        ++p_;
+        return true;
+    }
+
+    bool Peek(char c) const { return p_ < end_ && *p_ == c; }
+
+    const char* p_;
+    const char* end_;
+    unsigned seen_ = 0;
+};
+
 }  // namespace
 
-std::optional<LevelData> ParseLevel(const std::string& text, std::string* error) {
+std::optional<LevelData> ParseLevelFully(const std::string& text, std::string* error) {
     const json doc = json::parse(text, nullptr, false);
     auto fail = [&](std::string reason) -> std::optional<LevelData> {
         if (error) *error = std::move(reason);
@@ -127,6 +384,12 @@ std::optional<LevelData> ParseLevel(const std::string& text, std::string* error)
                [&](const json& v, const std::string& w, GridPos& c) { return r.Cell(v, w, c); });
     if (!ok) return fail(r.error);
     return level;
+}
+
+std::optional<LevelData> ParseLevel(const std::string& text, std::string* error) {
+    LevelData quick;
+    if (QuickReader(text).Read(quick)) return quick;
+    return ParseLevelFully(text, error);
 }
 
 }  // namespace Brisklane

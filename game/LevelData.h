@@ -46,5 +46,8 @@ struct LevelData {
 // Reads one level file. A member that is missing keeps its default; text that is not valid
 // JSON, or a member of the wrong JSON type, yields no record and the reason in `error`.
 std::optional<LevelData> ParseLevel(const std::string& text, std::string* error);
+// The same through the general JSON reader alone, which ParseLevel falls back on whenever its
+// quick reader is not sure of the text; both give the same record or the same error.
+std::optional<LevelData> ParseLevelFully(const std::string& text, std::string* error);
 
 }  // namespace Brisklane

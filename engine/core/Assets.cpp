@@ -2,10 +2,33 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <system_error>
 
 namespace Engine {
+namespace {
+
+// The whole file in one read into a string of its size; none when it cannot be opened.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    const std::streamoff size = in.tellg();
+    std::string text;
+    if (size > 0) {
+        text.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        in.read(text.data(), size);
+        text.resize(static_cast<size_t>(in.gcount()));
+    } else {
+        // Size unknown (not a plain file): read what there is.
+        in.clear();
+        in.seekg(0);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text;
+}
+
+}  // namespace
 
 std::vector<TextAsset> Assets::LoadTextFolder(const std::string& folder) const {
     std::vector<std::filesystem::path> files;
@@ -19,22 +42,16 @@ std::vector<TextAsset> Assets::LoadTextFolder(const std::string& folder) const {
     }
     std::sort(files.begin(), files.end());
     std::vector<TextAsset> assets;
+    assets.reserve(files.size());
     for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (in) assets.push_back({file.stem().string(), text.str()});
+        if (auto text = ReadWholeFile(file))
+            assets.push_back({file.stem().string(), std::move(*text)});
     }
     return assets;
 }
 
 std::optional<std::string> Assets::ReadText(const std::string& relativePath) const {
-    std::ifstream in(root_ / relativePath, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) return std::nullopt;
-    return text.str();
+    return ReadWholeFile(root_ / relativePath);
 }
 
 }  // namespace Engine
