@@ -45,6 +45,15 @@ std::optional<std::string> MissingSceneError(const AppOptions& options) {
            file.string() + ")";
 }
 
+std::optional<std::string> UnusablePrefsError(const AppOptions& options) {
+    if (options.prefsFile.empty()) return std::nullopt;
+    using Kind = Engine::PrefsFileSystem::Kind;
+    const Kind kind = Engine::PrefsFileSystem::Native().KindOf(options.prefsFile);
+    if (kind == Kind::Missing || kind == Kind::Regular) return std::nullopt;
+    return "option --prefs: " + options.prefsFile +
+           (kind == Kind::Folder ? " is a folder, not a file" : " is not a regular file");
+}
+
 namespace {
 
 std::string UserPrefsFile() {

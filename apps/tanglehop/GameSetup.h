@@ -24,6 +24,9 @@ std::string DefaultDataDir();
 // The error for --scene NAME when the assets folder has no scene file of that name; none when
 // it has one or --scene was not given.
 std::optional<std::string> MissingSceneError(const AppOptions& options);
+// The problem with --prefs when something other than a regular file is at its path (a folder,
+// say), which the store would refuse to touch.
+std::optional<std::string> UnusablePrefsError(const AppOptions& options);
 // Points the world at its assets and preferences file.
 void ConfigureWorld(Engine::World& world, const std::string& dataDir, const std::string& prefsFile);
 // Installs the stand-ins of the outside SDKs (the consent SDK) for a configured world; without a

@@ -50,6 +50,10 @@ int RunHeadless(const AppOptions& options, std::ostream& errors) {
         errors << options.dataDir << ": the data directory does not exist\n";
         return 2;
     }
+    if (const auto prefsError = UnusablePrefsError(options)) {
+        errors << *prefsError << "\n";
+        return 2;
+    }
     if (const auto sceneError = MissingSceneError(options)) {
         errors << *sceneError << "\n";
         return 2;
