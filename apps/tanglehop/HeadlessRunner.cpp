@@ -81,7 +81,8 @@ int RunHeadless(const AppOptions& options, std::ostream& errors) {
         if (trace)
             *trace << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     });
-    if (trace && !trace->flush()) {
+    if (trace) trace->close();
+    if (trace && trace->fail()) {
         errors << options.traceFile << ": writing the trace failed\n";
         return 1;
     }

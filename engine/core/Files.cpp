@@ -100,26 +100,28 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, si
 
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes,
                     std::string* problem) {
-    auto fail = [&](const char* what) {
-        if (problem) *problem = std::string(what) + ": " + ErrnoText(errno);
+    const FileDescriptor out{::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+    if (out.fd < 0) {
+        if (problem) *problem = "cannot be created: " + ErrnoText(errno);
         return false;
-    };
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot be created");
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    }
+    int error = 0;
+    while (!bytes.empty() && error == 0) {
+        const ssize_t n = ::write(out.fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return fail("could not be written completely");
+            error = n < 0 ? errno : ENOSPC;
+        } else {
+            bytes.remove_prefix(static_cast<size_t>(n));
         }
-        bytes.remove_prefix(static_cast<size_t>(n));
     }
-    if (::close(fd) != 0) return fail("could not be written completely");
-    return true;
+    if (error == 0 && ::fsync(out.fd) != 0 && errno != EINVAL) error = errno;
+    if (error == 0) return true;
+    // What was written is of no use; a device or pipe at the path is left alone.
+    struct stat info {};
+    if (::fstat(out.fd, &info) == 0 && S_ISREG(info.st_mode)) ::unlink(file.c_str());
+    if (problem) *problem = "could not be written completely: " + ErrnoText(error);
+    return false;
 }
 
 std::string JsonLimitProblem(std::string_view text, const JsonLimits& limits) {

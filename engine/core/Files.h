@@ -20,8 +20,9 @@ std::filesystem::path CorruptFileAsideName(const std::filesystem::path& file);
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, size_t maxBytes,
                                            std::string* problem);
 
-// Writes `bytes` to `file` (created or emptied) and closes it; false with the problem when
-// any part of it could not be written, so a full disk never passes for a whole file.
+// Writes `bytes` to `file` (created or emptied) and flushes it to the disk; false with the
+// problem when any part of it could not be written, so a full disk never passes for a whole
+// file. A regular file left incomplete is removed.
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes,
                     std::string* problem);
 
