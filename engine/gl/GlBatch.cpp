@@ -1,6 +1,7 @@
 #include "engine/gl/GlBatch.h"
 
 #include "engine/gl/GlShaders.h"
+#include "engine/gl/GlState.h"
 
 namespace Engine {
 
@@ -51,20 +52,18 @@ int BatchList::Draw(StreamBuffer& stream) const {
 int BatchList::DrawRange(const StreamBuffer& stream, size_t begin, size_t end) const {
     if (begin >= end) return 0;
     stream.Bind();
-    gl.ActiveTexture(GL_TEXTURE0 + UNIT_MAIN);
     for (size_t i = begin; i < end; ++i) {
         const Batch& batch = batches_[i];
-        gl.BindTexture(GL_TEXTURE_2D, batch.texture);
+        glState.BindTexture(UNIT_MAIN, batch.texture);
+        glState.Set(GL_SCISSOR_TEST, batch.scissor.enabled);
         if (batch.scissor.enabled) {
-            gl.Enable(GL_SCISSOR_TEST);
-            gl.Scissor(batch.scissor.x, batch.scissor.y, batch.scissor.width, batch.scissor.height);
-        } else {
-            gl.Disable(GL_SCISSOR_TEST);
+            glState.Scissor(batch.scissor.x, batch.scissor.y, batch.scissor.width,
+                            batch.scissor.height);
         }
         gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
                         reinterpret_cast<const void*>(batch.firstIndex * sizeof(uint32_t)));
     }
-    gl.Disable(GL_SCISSOR_TEST);
+    glState.Set(GL_SCISSOR_TEST, false);
     return static_cast<int>(end - begin);
 }
 

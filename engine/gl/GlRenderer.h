@@ -19,6 +19,10 @@ class World;
 
 struct RenderStats {
     int drawCalls = 0;
+    // Program, texture, vertex array, framebuffer, viewport, capability, depth, blend and
+    // scissor changes sent to the driver, and instance-attribute rebinds (GlState.h).
+    int stateChanges = 0;
+    double cpuMs = 0.0;  // time spent in RenderFrame on the calling thread
     int shadowCasters = 0;
     int opaqueMeshes = 0;
     int blendedItems = 0;  // sprites, strips and transparent meshes

@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/gl/GlShaders.h"
+#include "engine/gl/GlState.h"
 
 namespace Engine {
 namespace {
@@ -70,7 +72,10 @@ GlyphFont::GlyphFont(TTF_Font* font)
 }
 
 GlyphFont::~GlyphFont() {
-    if (texture_) gl.DeleteTextures(1, &texture_);
+    if (texture_) {
+        glState.Deleted(texture_);
+        gl.DeleteTextures(1, &texture_);
+    }
     TTF_CloseFont(font_);
 }
 
@@ -140,14 +145,14 @@ bool GlyphFont::Rasterise(uint32_t codepoint, AtlasGlyph& out) {
 GLuint GlyphFont::AtlasTexture() {
     if (!texture_) {
         gl.GenTextures(1, &texture_);
-        gl.BindTexture(GL_TEXTURE_2D, texture_);
+        glState.BindTexture(UNIT_MAIN, texture_);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
     if (dirty_) {
-        gl.BindTexture(GL_TEXTURE_2D, texture_);
+        glState.BindTexture(UNIT_MAIN, texture_);
         gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ATLAS_SIZE, ATLAS_SIZE, 0, GL_RGBA,
                       GL_UNSIGNED_BYTE, pixels_.data());

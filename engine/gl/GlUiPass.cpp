@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/gl/GlState.h"
 
 namespace Engine {
 namespace {
@@ -19,15 +20,11 @@ void RectCorners(const UiRect& r, Vec3 (&out)[4]) {
 }
 
 void SetBlendState(bool depthTested) {
-    gl.Enable(GL_BLEND);
-    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl.DepthMask(GL_FALSE);
-    if (depthTested) {
-        gl.Enable(GL_DEPTH_TEST);
-        gl.DepthFunc(GL_LEQUAL);
-    } else {
-        gl.Disable(GL_DEPTH_TEST);
-    }
+    glState.Set(GL_BLEND, true);
+    glState.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glState.DepthMask(false);
+    glState.Set(GL_DEPTH_TEST, depthTested);
+    if (depthTested) glState.DepthFunc(GL_LEQUAL);
 }
 
 }  // namespace
@@ -37,7 +34,7 @@ int UiPass::Draw(const World& world, int pixelWidth, int pixelHeight,
     layout_.Build(world);
     int drawCalls = 0;
     elements = 0;
-    gl.UseProgram(context.program.id);
+    glState.UseProgram(context.program.id);
     const Mat4 pixels = glm::ortho(0.0f, static_cast<float>(pixelWidth), 0.0f,
                                    static_cast<float>(pixelHeight), -1.0f, 1.0f);
     for (size_t i = 0; i < layout_.count(); ++i) {
