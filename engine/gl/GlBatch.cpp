@@ -27,13 +27,13 @@ void BatchList::Claim(size_t firstIndex, GLuint texture, const ScissorRect& scis
 }
 
 void BatchList::AddQuad(const Vec3 (&corners)[4], Vec2 uvMin, Vec2 uvMax, const Color& color,
-                        GLuint texture, const ScissorRect& scissor) {
+                        GLuint texture, const ScissorRect& scissor, float lodBias) {
     const size_t firstIndex = geometry_.indices.size();
     const auto base = static_cast<uint32_t>(geometry_.vertices.size());
-    geometry_.vertices.push_back({corners[0], uvMin, color});
-    geometry_.vertices.push_back({corners[1], {uvMax.x, uvMin.y}, color});
-    geometry_.vertices.push_back({corners[2], uvMax, color});
-    geometry_.vertices.push_back({corners[3], {uvMin.x, uvMax.y}, color});
+    geometry_.vertices.push_back({corners[0], uvMin, color, lodBias});
+    geometry_.vertices.push_back({corners[1], {uvMax.x, uvMin.y}, color, lodBias});
+    geometry_.vertices.push_back({corners[2], uvMax, color, lodBias});
+    geometry_.vertices.push_back({corners[3], {uvMin.x, uvMax.y}, color, lodBias});
     geometry_.indices.insert(geometry_.indices.end(),
                              {base, base + 1, base + 2, base, base + 2, base + 3});
     Claim(firstIndex, texture, scissor);

@@ -120,6 +120,7 @@ struct GlRenderer::Impl {
     MergedMeshCache merged;
     InstanceBuffer instances;
     StreamBuffer stream;
+    TextureAtlas atlas;  // before the font, which writes into it
     std::unique_ptr<GlyphFont> font;
     UiPass ui;
     RenderStats stats;
@@ -189,7 +190,7 @@ bool GlRenderer::Impl::Init(std::string* error) {
     stream.Init();
     CreateShadowMap();
     std::string fontError;
-    font = GlyphFont::Open(GlyphFont::DefaultFontPath(), &fontError);
+    font = GlyphFont::Open(GlyphFont::DefaultFontPath(), atlas, &fontError);
     if (font) {
         SetUiFontMetrics(font.get());
     } else {
@@ -612,7 +613,7 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
         r.stats.opaqueMeshes = static_cast<int>(r.opaque.size());
         r.stats.blendedItems = static_cast<int>(r.blended.size());
     }
-    UiPassContext context{r.textures, r.stream, r.programs.sprite, r.font.get()};
+    UiPassContext context{r.textures, r.atlas, r.stream, r.programs.sprite, r.font.get()};
     r.stats.drawCalls +=
         r.ui.Draw(world, pixelWidth, pixelHeight, r.camera ? &r.viewProjection : nullptr, context,
                   r.stats.uiElements);

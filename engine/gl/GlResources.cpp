@@ -321,6 +321,7 @@ void StreamBuffer::Init() {
     SetAttribute(ATTR_POSITION, 3, stride, offsetof(ColoredVertex, position));
     SetAttribute(ATTR_UV, 2, stride, offsetof(ColoredVertex, uv));
     SetAttribute(ATTR_COLOR, 4, stride, offsetof(ColoredVertex, color));
+    SetAttribute(ATTR_LOD_BIAS, 1, stride, offsetof(ColoredVertex, lodBias));
     glState.BindVertexArray(0);
 }
 
