@@ -108,4 +108,56 @@ TEST(LevelSolver, SolvesOnSmallAndLargeGrids) {
     }
 }
 
+// The corridor and bay of LockedSnakeBacksOutOfTheBay, the blue snake gone and the red one
+// driven into the bay: only its trail lets it out again.
+SolverPosition RedInTheBay(std::vector<Cell> tailHistory) {
+    SolverPosition p;
+    p.cols = 5;
+    p.rows = 3;
+    p.walls = {{0, 0}, {1, 0}, {3, 0}, {4, 0}, {0, 1}, {1, 1}, {3, 1}, {4, 1}};
+    p.holes = {{"red", {4, 2}}, {"blue", {0, 2}}};
+    SolverSnake red;
+    red.colorKey = "red";
+    red.canMoveByTail = false;
+    red.segments = {{2, 0}, {2, 1}};
+    red.tailHistory = std::move(tailHistory);
+    SolverSnake blue;
+    blue.colorKey = "blue";
+    blue.gone = true;
+    p.snakes = {red, blue};
+    return p;
+}
+
+TEST(LevelSolver, ALockedSnakesTrailDecidesWhetherItCanLeave) {
+    const SolverResult withTrail = SolvePosition(RedInTheBay({{0, 2}, {1, 2}, {2, 2}}));
+    ASSERT_EQ(withTrail.status, SolveStatus::Solved);
+    EXPECT_EQ(withTrail.moves.size(), 4u);  // two steps back, two forward into the hole
+    EXPECT_TRUE(withTrail.moves[0].stepBack);
+    ExpectSoundSolution(RedInTheBay({{0, 2}, {1, 2}, {2, 2}}), withTrail.moves);
+    // One cell of trail gets the body back to the corridor, facing the wall below.
+    EXPECT_EQ(SolvePosition(RedInTheBay({{2, 2}})).status, SolveStatus::None);
+    EXPECT_EQ(SolvePosition(RedInTheBay({})).status, SolveStatus::None);
+}
+
+TEST(SolverBoard, AStepBackNeedsTheCellTheOtherEndLeftToBeFree) {
+    SolverPosition p = RedInTheBay({{0, 2}, {1, 2}, {2, 2}});
+    std::vector<SolverMove> legal;
+    SolverBoard free(p);
+    free.LegalMoves(legal);
+    ASSERT_EQ(legal.size(), 1u);
+    EXPECT_TRUE(legal[0].stepBack);
+    EXPECT_EQ(legal[0].to, Cell(2, 1));
+    free.Apply(legal[0]);
+    EXPECT_EQ(free.position().snakes[0].segments, (std::vector<Cell>{{2, 1}, {2, 2}}));
+    EXPECT_EQ(free.position().snakes[0].tailHistory, (std::vector<Cell>{{0, 2}, {1, 2}}));
+    EXPECT_EQ(free.position().snakes[0].headHistory, (std::vector<Cell>{{2, 0}}));
+
+    p.snakes[1].gone = false;  // blue waits on the cell the red tail end would retake
+    p.snakes[1].segments = {{2, 2}};
+    SolverBoard blocked(p);
+    blocked.LegalMoves(legal);
+    EXPECT_TRUE(
+        std::none_of(legal.begin(), legal.end(), [](const SolverMove& m) { return m.snake == 0; }));
+}
+
 }  // namespace
