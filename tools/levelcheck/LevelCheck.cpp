@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "game/LevelManager.h"
+#include "tools/levelcheck/LevelGenerate.h"
 
 namespace Brisklane::LevelTools {
 namespace {
@@ -76,7 +77,9 @@ bool ParseCount(const std::string& text, size_t& out) {
 
 constexpr const char* USAGE =
     "usage: levelcheck [--solution] [--board] [--no-solve] [--no-grade] [--strict] [--table] "
-    "[--max-states N] LEVEL_OR_FOLDER...\n";
+    "[--max-states N] LEVEL_OR_FOLDER...\n"
+    "       levelcheck generate [--seed N] [--size COLSxROWS] [--snakes N] [--grade G] "
+    "[--tries N] OUT.json\n";
 
 constexpr int MAX_DRAWN_SIDE = 100;
 
@@ -227,6 +230,9 @@ void PrintTable(const std::vector<LevelReport>& reports, std::ostream& out) {
 }
 
 int RunLevelCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && args[0] == "generate") {
+        return RunGenerate(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    }
     CheckOptions options;
     std::vector<std::string> paths;
     for (size_t i = 0; i < args.size(); ++i) {
