@@ -190,11 +190,12 @@ TEST_F(LevelCheckCommand, TablesAFolderAndListsFailuresAfterIt) {
     EXPECT_EQ(Run({"--table", folder_.string()}), 1);
     const std::string out = out_.str();
     EXPECT_EQ(out.find("| Level | Grid | Snakes | Moves | States | Own ways | Traps | Dead ends | "
-                       "Grade | Time limit | Proof |\n"),
+                       "Grade | Wall saves | Flight saves | Time limit | Proof |\n"),
               0u)
         << out;
     EXPECT_NE(out.find("| Level_1 | 4 x 4 | 1 | 5 | "), std::string::npos) << out;
-    EXPECT_NE(out.find(" | 5 | 0 | 0 | 1 (first steps) | 60 s | "), std::string::npos) << out;
+    EXPECT_NE(out.find(" | 5 | 0 | 0 | 1 (first steps) | 0 | 5 | 60 s | "), std::string::npos)
+        << out;
     EXPECT_NE(out.find("| Level_2 | 4 x 4 | 1 | not solved |"), std::string::npos) << out;
     EXPECT_NE(err_.str().find("Level_2.json: error: "), std::string::npos) << err_.str();
     EXPECT_EQ(err_.str().find("Level_1.json"), std::string::npos) << err_.str();

@@ -8,6 +8,7 @@
 
 #include "game/LevelManager.h"
 #include "tools/levelcheck/LevelGenerate.h"
+#include "tools/levelcheck/LevelRender.h"
 
 namespace Brisklane::LevelTools {
 namespace {
@@ -79,7 +80,9 @@ constexpr const char* USAGE =
     "usage: levelcheck [--solution] [--board] [--no-solve] [--no-grade] [--strict] [--table] "
     "[--max-states N] LEVEL_OR_FOLDER...\n"
     "       levelcheck generate [--seed N] [--size COLSxROWS] [--snakes N] [--grade G] "
-    "[--tries N] OUT.json\n";
+    "[--tries N] [--max-states N] OUT.json\n"
+    "       levelcheck render [--game EXE] [--assets DIR] LEVEL OUT.png\n"
+    "       levelcheck sheet [--game EXE] [--assets DIR] [--columns N] DIR OUT.png\n";
 
 constexpr int MAX_DRAWN_SIDE = 100;
 
@@ -200,18 +203,18 @@ void PrintReport(const LevelReport& report, const CheckOptions& options, std::os
 
 void PrintTable(const std::vector<LevelReport>& reports, std::ostream& out) {
     out << "| Level | Grid | Snakes | Moves | States | Own ways | Traps | Dead ends | Grade | "
-           "Time limit | Proof |\n"
-           "|---|---|---|---|---|---|---|---|---|---|---|\n";
+           "Wall saves | Flight saves | Time limit | Proof |\n"
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const LevelReport& r : reports) {
         out << "| " << r.file.stem().string() << " | ";
         if (!r.level) {
-            out << "unreadable | | | | | | | | | |\n";
+            out << "unreadable | | | | | | | | | | | |\n";
             continue;
         }
         const LevelData& level = *r.level;
         out << level.cols << " x " << level.rows << " | " << level.snakes.size() << " | ";
         if (!r.solution || r.solution->status != SolveStatus::Solved) {
-            out << "not solved | | | | | | " << level.timeLimit << " s | |\n";
+            out << "not solved | | | | | | | | " << level.timeLimit << " s | |\n";
             continue;
         }
         const SolverResult& s = *r.solution;
@@ -219,9 +222,9 @@ void PrintTable(const std::vector<LevelReport>& reports, std::ostream& out) {
         if (r.measure) {
             const LevelMeasure& m = *r.measure;
             out << m.ownWays << " | " << m.traps << " | " << m.deadEnds << " | "
-                << GradeName(m.grade) << " | ";
+                << GradeName(m.grade) << " | " << m.wallSaves << " | " << m.flightSaves << " | ";
         } else {
-            out << "| | | | ";
+            out << "| | | | | | ";
         }
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.3f s", s.seconds);
@@ -232,6 +235,12 @@ void PrintTable(const std::vector<LevelReport>& reports, std::ostream& out) {
 int RunLevelCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (!args.empty() && args[0] == "generate") {
         return RunGenerate(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    }
+    if (!args.empty() && args[0] == "render") {
+        return RunRender(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    }
+    if (!args.empty() && args[0] == "sheet") {
+        return RunSheet(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     }
     CheckOptions options;
     std::vector<std::string> paths;

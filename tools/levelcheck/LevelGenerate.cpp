@@ -142,7 +142,7 @@ bool ParseSize(const std::string& text, int& cols, int& rows) {
 
 constexpr const char* GENERATE_USAGE =
     "usage: levelcheck generate [--seed N] [--size COLSxROWS] [--snakes N] [--grade G] "
-    "[--tries N] OUT.json\n";
+    "[--tries N] [--max-states N] OUT.json\n";
 
 }  // namespace
 
@@ -223,6 +223,9 @@ int RunGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
                  options.grade <= MAX_GRADE;
         } else if (arg == "--tries") {
             ok = hasValue && ParseInt(value, options.tries) && options.tries >= 1;
+        } else if (arg == "--max-states") {
+            ok = hasValue && ParseInt(value, number) && number >= 1;
+            options.maxStates = static_cast<size_t>(number);
         } else if (arg.starts_with("-") || !file.empty()) {
             err << "levelcheck generate: unexpected " << arg << "\n" << GENERATE_USAGE;
             return 2;

@@ -19,6 +19,32 @@ int GradeOf(const LevelMeasure& m) {
     return std::clamp(grade, MIN_GRADE, MAX_GRADE);
 }
 
+namespace {
+
+// The break-wall booster takes one wall cell away, the auto-solve booster one snake: each
+// saving is the shortest solution's length less the best the level has after that booster.
+void MeasureBoosters(const LevelData& level, LevelMeasure& m, PositionSolver& solver,
+                     const SolverLimits& limits) {
+    const SolverPosition start = PositionFromLevel(level);
+    auto saving = [&](const SolverPosition& p) -> size_t {
+        const SolverResult r = solver.Solve(p, limits);
+        if (r.status != SolveStatus::Solved || r.moves.size() >= m.shortest) return 0;
+        return m.shortest - r.moves.size();
+    };
+    for (size_t w = 0; w < start.walls.size(); ++w) {
+        SolverPosition p = start;
+        p.walls.erase(p.walls.begin() + static_cast<std::ptrdiff_t>(w));
+        m.wallSaves = std::max(m.wallSaves, saving(p));
+    }
+    for (size_t s = 0; s < start.snakes.size(); ++s) {
+        SolverPosition p = start;
+        p.snakes[s].gone = true;
+        m.flightSaves = std::max(m.flightSaves, saving(p));
+    }
+}
+
+}  // namespace
+
 LevelMeasure MeasureLevel(const LevelData& level, const SolverResult& solved,
                           size_t statesPerMove) {
     LevelMeasure m;
@@ -52,6 +78,7 @@ LevelMeasure MeasureLevel(const LevelData& level, const SolverResult& solved,
         board.Apply(solved.moves[i]);
         estimate = solver.Solve(board.position(), limits).startEstimate;
     }
+    MeasureBoosters(level, m, solver, limits);
     m.grade = GradeOf(m);
     return m;
 }

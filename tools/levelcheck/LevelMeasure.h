@@ -10,15 +10,17 @@
 namespace Brisklane::LevelTools {
 
 struct LevelMeasure {
-    size_t shortest = 0;    // moves of the shortest solution
-    size_t states = 0;      // positions the proof searched
-    size_t ownWays = 0;     // the snakes' own ways round the walls, summed, as if each were alone
-    size_t choices = 0;     // moves the board allows, summed over the solution's positions
-    size_t wrongMoves = 0;  // of those, moves after which the shortest way on is not shorter
-    size_t traps = 0;       // wrong moves that bring a snake nearer its hole: they look right
-    size_t deadEnds = 0;    // of those, moves after which the level cannot be won at all
-    size_t unsure = 0;      // moves whose search reached its cap (counted as neither)
-    int grade = 0;          // 1 (a first lesson) to 10 (the hardest)
+    size_t shortest = 0;     // moves of the shortest solution
+    size_t states = 0;       // positions the proof searched
+    size_t ownWays = 0;      // the snakes' own ways round the walls, summed, as if each were alone
+    size_t choices = 0;      // moves the board allows, summed over the solution's positions
+    size_t wrongMoves = 0;   // of those, moves after which the shortest way on is not shorter
+    size_t traps = 0;        // wrong moves that bring a snake nearer its hole: they look right
+    size_t deadEnds = 0;     // of those, moves after which the level cannot be won at all
+    size_t unsure = 0;       // moves whose search reached its cap (counted as neither)
+    size_t wallSaves = 0;    // moves the best wall to break saves (boosters, not graded)
+    size_t flightSaves = 0;  // moves the best snake to fly into its hole saves
+    int grade = 0;           // 1 (a first lesson) to 10 (the hardest)
 };
 
 constexpr int MIN_GRADE = 1;
