@@ -170,7 +170,8 @@ std::optional<GeneratedLevel> GenerateLevel(const GenerateOptions& options) {
         quick.states = solved.statesSearched;
         quick.ownWays = solved.startEstimate;
         if (GradeOf(quick) > options.grade) continue;
-        LevelMeasure measure = MeasureLevel(*level, solved, options.maxStates / 4);
+        // Measured as levelcheck measures, so that it reports the same grade.
+        LevelMeasure measure = MeasureLevel(*level, solved);
         if (measure.grade != options.grade) continue;
         if (measure.traps == 0 && measure.shortest <= measure.ownWays) continue;
         level->timeLimit = TimeLimitFor(solved.moves.size());
