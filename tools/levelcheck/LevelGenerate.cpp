@@ -163,16 +163,16 @@ std::optional<GeneratedLevel> GenerateLevel(const GenerateOptions& options) {
         const SolverResult solved = solver.Solve(PositionFromLevel(*level), limits);
         if (solved.status != SolveStatus::Solved) continue;
         // Trivial: every snake just takes its own way.
-        if (solved.moves.size() <= solved.startEstimate && options.grade > MIN_GRADE) continue;
+        if (solved.moves.size() <= solved.startEstimate && options.grade != MIN_GRADE) continue;
         // Traps only add to a grade: without them it must not be above the wanted one yet.
         LevelMeasure quick;
         quick.shortest = solved.moves.size();
         quick.states = solved.statesSearched;
         quick.ownWays = solved.startEstimate;
-        if (GradeOf(quick) > options.grade) continue;
+        if (options.grade != ANY_GRADE && GradeOf(quick) > options.grade) continue;
         // Measured as levelcheck measures, so that it reports the same grade.
         LevelMeasure measure = MeasureLevel(*level, solved);
-        if (measure.grade != options.grade) continue;
+        if (options.grade != ANY_GRADE && measure.grade != options.grade) continue;
         if (measure.traps == 0 && measure.shortest <= measure.ownWays) continue;
         level->timeLimit = TimeLimitFor(solved.moves.size());
         return GeneratedLevel{*level, measure, attempt};
@@ -220,8 +220,9 @@ int RunGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
             ok = hasValue && ParseInt(value, options.snakes) && options.snakes >= 1 &&
                  options.snakes <= 14;
         } else if (arg == "--grade") {
-            ok = hasValue && ParseInt(value, options.grade) && options.grade >= MIN_GRADE &&
-                 options.grade <= MAX_GRADE;
+            ok = hasValue && ParseInt(value, options.grade) &&
+                 (options.grade == ANY_GRADE ||
+                  (options.grade >= MIN_GRADE && options.grade <= MAX_GRADE));
         } else if (arg == "--tries") {
             ok = hasValue && ParseInt(value, options.tries) && options.tries >= 1;
         } else if (arg == "--max-states") {

@@ -13,6 +13,8 @@
 
 namespace Brisklane::LevelTools {
 
+constexpr int ANY_GRADE = 0;
+
 struct GenerateOptions {
     uint64_t seed = 1;
     int cols = 7;
