@@ -111,11 +111,16 @@ GameObject* AddCanvas(Engine::World& world) {
     scaler->referenceResolution = REFERENCE_RESOLUTION;
     scaler->matchWidthOrHeight = 0.5f;
     root->AddComponent<Engine::GraphicRaycaster>();
-    if (!Engine::EventSystem::current()) {
-        root->AddComponent<Engine::EventSystem>();
-        root->AddComponent<Engine::StandaloneInputModule>();
-    }
     return root;
+}
+
+// Whether the world has an active event system other than `own`.
+bool AnotherEventSystem(const Engine::World& world, const Engine::GameObject* own) {
+    for (Engine::Component* c : world.AllComponents()) {
+        auto* system = dynamic_cast<Engine::EventSystem*>(c);
+        if (system && &system->gameObject() != own && system->isActiveAndEnabled()) return true;
+    }
+    return false;
 }
 
 const char* FormatCaption(AdFormat format) {
@@ -211,6 +216,14 @@ AdNetworkOverlay* AdNetworkOverlay::Create(Engine::World& world, Controls contro
     overlay->progress_ = progress;
     overlay->progressFill_ = fill->GetComponent<Engine::RectTransform>();
 
+    // Pointers reach the overlay through the scene's event system; this one stands in only
+    // while the overlay shows something and the scene has none.
+    GameObject* events = world.CreateObject("AdNetworkEventSystem", root);
+    events->AddComponent<Engine::EventSystem>();
+    events->AddComponent<Engine::StandaloneInputModule>();
+    events->SetActive(false);
+    overlay->eventSystem_ = events;
+
     overlay->fullScreen_ = page;
     banner->SetActive(false);
     page->SetActive(false);
@@ -221,6 +234,8 @@ void AdNetworkOverlay::Sync(const AdNetworkSnapshot& snapshot,
                             const AdNetworkStandInSettings& settings, double secondsShown) {
     SyncBanner(snapshot);
     SyncFullScreen(snapshot, settings, secondsShown);
+    const bool showing = snapshot.shown || snapshot.bannerShown;
+    SetShown(eventSystem_, showing && !AnotherEventSystem(world(), eventSystem_.Get()));
 }
 
 void AdNetworkOverlay::SyncBanner(const AdNetworkSnapshot& snapshot) {

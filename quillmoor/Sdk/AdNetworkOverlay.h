@@ -56,6 +56,7 @@ private:
     Engine::Handle<Engine::GameObject> banner_;
     Engine::Handle<Engine::GameObject> fullScreen_;
     Engine::Handle<Engine::GameObject> closeButton_;
+    Engine::Handle<Engine::GameObject> eventSystem_;
     Engine::Handle<Engine::GameObject> progress_;
     Engine::Handle<Engine::RectTransform> progressFill_;
     Engine::Handle<Engine::Text> formatLabel_;

@@ -418,8 +418,11 @@ public:
     }
 
     void Update() override {
-        if (!overlay_) overlay_ = AdNetworkOverlay::Create(world(), controls_);
         const AdNetworkSnapshot snapshot = state_->Snapshot();
+        // Built when there is first something to draw.
+        if (!overlay_ && (snapshot.shown || snapshot.bannerShown)) {
+            overlay_ = AdNetworkOverlay::Create(world(), controls_);
+        }
         const double now = world().time.unscaledTime;
         if (snapshot.shown != drawnFormat_ || !snapshot.shown) shownSince_ = now;
         drawnFormat_ = snapshot.shown;
