@@ -11,6 +11,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenInsets.h"
 
 namespace Quillmoor::Sdk {
 namespace {
@@ -149,6 +150,8 @@ AdNetworkOverlay* AdNetworkOverlay::Create(Engine::World& world, Controls contro
 
     GameObject* banner = AddElement(*root, BANNER, {});
     AddImage(*banner, BANNER_COLOR, true);
+    // The game lays itself out clear of the banner's band, as it does of the test banner's.
+    banner->AddComponent<Engine::ScreenEdgeReservation>();
     AddButton(*banner, [overlay] {
         if (overlay->controls_.bannerClick) overlay->controls_.bannerClick();
     });
