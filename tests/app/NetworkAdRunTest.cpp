@@ -73,6 +73,12 @@ protected:
         Engine::Audio::SetBackend(nullptr);
     }
 
+    void SetUp() override {
+#ifndef MODULE_ADMOB
+        GTEST_SKIP() << "built without MODULE_ADMOB: the provider reaches no SDK";
+#endif
+    }
+
     void Start(const json& adMobContainer = json::object()) {
         json ads = json::parse(TestSupport::ReadFile(dir / "Settings/AdsSettings.json"));
         ads["interstitialType"] = "AdMob";

@@ -84,6 +84,12 @@ private:
 
 class AdMobHandlerTest : public ModuleFixture {
 protected:
+    void SetUp() override {
+#ifndef MODULE_ADMOB
+        GTEST_SKIP() << "built without MODULE_ADMOB: the provider reaches no SDK";
+#endif
+        ModuleFixture::SetUp();
+    }
     void TearDown() override {
         world.reset();
         Sdk::MobileAds::Install(nullptr);
@@ -139,7 +145,9 @@ protected:
         const Strings lines = log.texts();
         return std::find(lines.begin(), lines.end(), text) != lines.end();
     }
-    Sdk::AdNetworkSnapshot Snapshot() const { return standIn->Snapshot(); }
+    Sdk::AdNetworkSnapshot Snapshot() const {
+        return standIn->Snapshot();
+    }
 
     SdkTest::SteppedTimer sdkTimer;
     std::shared_ptr<Sdk::AdNetworkStandIn> standIn;
