@@ -63,7 +63,6 @@ private:
     Engine::Handle<Engine::Text> countdown_;
     std::optional<AdFormat> drawnFormat_;
     int countdownValue_ = -1;
-    bool countdownRewarded_ = false;
 };
 
 }  // namespace Quillmoor::Sdk

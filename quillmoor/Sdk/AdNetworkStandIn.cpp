@@ -73,8 +73,6 @@ struct AdNetworkState : std::enable_shared_from_this<AdNetworkState> {
     SdkEvent<AppState> appStateChanged;
 
     mutable std::mutex mutex;
-    RequestConfiguration configuration;
-    bool pauseOnBackground = false;
     bool initialized = false;
     AdNetworkStandInSettings::FailLoads failLoadsLeft;
     std::mt19937_64 random;
@@ -450,15 +448,11 @@ AdNetworkStandIn::~AdNetworkStandIn() {
     state_->DropShowing();
 }
 
-void AdNetworkStandIn::SetiOSAppPauseOnBackground(bool pause) {
-    std::lock_guard lock(state_->mutex);
-    state_->pauseOnBackground = pause;
-}
+// Only iOS reads the switch.
+void AdNetworkStandIn::SetiOSAppPauseOnBackground(bool) {}
 
-void AdNetworkStandIn::SetRequestConfiguration(const RequestConfiguration& configuration) {
-    std::lock_guard lock(state_->mutex);
-    state_->configuration = configuration;
-}
+// The stand-in's network serves every device and every audience alike.
+void AdNetworkStandIn::SetRequestConfiguration(const RequestConfiguration&) {}
 
 void AdNetworkStandIn::Initialize(std::function<void(const InitializationStatus&)> done) {
     if (state_->settings.initNeverCompletes) return;
@@ -534,11 +528,6 @@ bool AdNetworkStandIn::PressBanner() {
 
 AdNetworkSnapshot AdNetworkStandIn::Snapshot() const {
     return state_->Snapshot();
-}
-
-RequestConfiguration AdNetworkStandIn::requestConfiguration() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->configuration;
 }
 
 const AdNetworkStandInSettings& AdNetworkStandIn::settings() const {

@@ -6,6 +6,7 @@
 //   banner wider than the screen fails to load;
 // - fill rate, latency and injected initialisation, load and show failures come from the
 //   settings (AdNetworkStandInSettings.h);
+// - the request configuration is accepted and changes nothing: it serves everyone alike;
 // - full-screen advertisements are drawn as the network's own overlay (AdNetworkOverlay.h),
 //   whose close control appears a few seconds after opening; a rewarded video earns its reward
 //   only when it has played to its end before it is closed.
@@ -74,7 +75,6 @@ public:
     bool PressBanner();
 
     AdNetworkSnapshot Snapshot() const;
-    RequestConfiguration requestConfiguration() const;
     const AdNetworkStandInSettings& settings() const;
 
     // Main thread. Creates the persistent object OBJECT_NAME in `world`: it draws the overlay,

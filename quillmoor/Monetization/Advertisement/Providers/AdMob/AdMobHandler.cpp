@@ -37,9 +37,7 @@ auto AdMobHandler::OnMainThread(Work work) {
         };
 }
 
-AdMobHandler::AdMobHandler(AdProvider providerType) : AdProviderHandler(providerType) {
-    appOpenAdCanShow = true;
-}
+AdMobHandler::AdMobHandler(AdProvider providerType) : AdProviderHandler(providerType) {}
 
 Awaitable<bool> AdMobHandler::InitProviderAsync() {
     if (adsSettings) config = adsSettings->AdMobContainer();

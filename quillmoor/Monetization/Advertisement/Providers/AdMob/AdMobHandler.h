@@ -35,10 +35,8 @@ public:
     void ShowRewardedVideo(AdvertisementCallback callback) override;
     bool IsRewardedVideoLoaded() override;
 
-    // State, for the trace and tests.
+    // A banner view exists (created by ShowBanner, gone after DestroyBanner).
     bool HasBannerView() const { return bannerView != nullptr; }
-    bool HasAppOpenAd() const { return appOpenAd != nullptr; }
-    bool AppOpenAdCanShow() const { return appOpenAdCanShow; }
 
 protected:
     // Configures and initialises the SDK; completes true on the main thread once the SDK is
