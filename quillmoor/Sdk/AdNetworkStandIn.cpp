@@ -63,6 +63,7 @@ struct AdNetworkState : std::enable_shared_from_this<AdNetworkState> {
     // The full-screen advertisement on screen.
     struct Showing {
         std::shared_ptr<ShowableAd> ad;
+        std::function<void(const Reward&)> onReward;
         uint64_t id = 0;
         bool closeAvailable = false;
         bool rewardEarned = false;
@@ -115,7 +116,7 @@ struct AdNetworkState : std::enable_shared_from_this<AdNetworkState> {
         std::erase_if(banners, [](const auto& banner) { return banner.expired(); });
     }
 
-    void Show(const std::shared_ptr<ShowableAd>& ad);
+    void Show(const std::shared_ptr<ShowableAd>& ad, std::function<void(const Reward&)> onReward);
     bool Close();
     bool ClickBanner();
     void DropShowing() {
@@ -140,14 +141,15 @@ public:
     virtual void RaiseOpened() = 0;
     virtual void RaiseClosed() = 0;
     virtual void RaiseFailed(const AdError& error) = 0;
-    virtual void RaiseReward(const Reward&) {}
 
 protected:
     bool CanShow() const {
         std::lock_guard lock(state_->mutex);
         return CanShowLocked();
     }
-    void ShowNow() { state_->Show(shared_from_this()); }
+    void ShowNow(std::function<void(const Reward&)> onReward = {}) {
+        state_->Show(shared_from_this(), std::move(onReward));
+    }
     void DestroyNow() {
         std::lock_guard lock(state_->mutex);
         destroyed_ = true;
@@ -181,20 +183,12 @@ public:
         : ShowableAd(std::move(state), AdFormat::Rewarded) {}
     bool CanShowAd() const override { return CanShow(); }
     void Show(std::function<void(const Reward&)> onUserEarnedReward) override {
-        onReward_ = std::move(onUserEarnedReward);
-        ShowNow();
+        ShowNow(std::move(onUserEarnedReward));
     }
     void Destroy() override { DestroyNow(); }
     void RaiseOpened() override { OnAdFullScreenContentOpened.Raise(); }
     void RaiseClosed() override { OnAdFullScreenContentClosed.Raise(); }
     void RaiseFailed(const AdError& error) override { OnAdFullScreenContentFailed.Raise(error); }
-    // Set on the main thread before the showing starts, read by the timer's worker after it.
-    void RaiseReward(const Reward& reward) override {
-        if (onReward_) onReward_(reward);
-    }
-
-private:
-    std::function<void(const Reward&)> onReward_;
 };
 
 class StandInAppOpen final : public AppOpenAd, public ShowableAd {
@@ -290,7 +284,8 @@ private:
     bool destroyed_ = false;
 };
 
-void AdNetworkState::Show(const std::shared_ptr<ShowableAd>& ad) {
+void AdNetworkState::Show(const std::shared_ptr<ShowableAd>& ad,
+                          std::function<void(const Reward&)> onReward) {
     const int64_t eventDelay = settings.eventDelayMs;
     std::optional<AdError> problem;
     uint64_t id = 0;
@@ -306,7 +301,7 @@ void AdNetworkState::Show(const std::shared_ptr<ShowableAd>& ad) {
         } else {
             ad->shown_ = true;
             id = ++lastShowingId;
-            showing = Showing{ad, id};
+            showing = Showing{ad, std::move(onReward), id};
         }
     }
     if (problem) {
@@ -322,13 +317,15 @@ void AdNetworkState::Show(const std::shared_ptr<ShowableAd>& ad) {
     });
     if (ad->format() != AdFormat::Rewarded) return;
     const auto lengthMs = static_cast<int64_t>(settings.rewardedLengthSeconds * 1000.0);
-    Later(lengthMs, [self, id, ad] {
+    Later(lengthMs, [self, id] {
+        std::function<void(const Reward&)> onReward;
         {
             std::lock_guard lock(self->mutex);
             if (!self->showing || self->showing->id != id) return;
             self->showing->rewardEarned = true;
+            onReward = self->showing->onReward;
         }
-        ad->RaiseReward(VIDEO_REWARD);
+        if (onReward) onReward(VIDEO_REWARD);
     });
 }
 
