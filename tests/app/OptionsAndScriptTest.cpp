@@ -229,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"FrameFraction", R"({"events": [{"frame": 1.5, "key": "U"}]})",
                   "play.json: events[0]: \"frame\" must be an integer of 1 or more"},
         BadScript{"UnknownKey", R"({"events": [{"frame": 1, "key": "Space"}]})",
-                  "play.json: events[0]: \"key\" must be \"RightArrow\", \"LeftArrow\" or \"U\""},
+                  "play.json: events[0]: \"key\" must be \"RightArrow\", \"LeftArrow\", \"U\" or "
+                  "\"Escape\""},
         BadScript{"UnknownPointer",
                   R"({"events": [{"frame": 1, "pointer": "drag", "cell": [0, 0]}]})",
                   "play.json: events[0]: \"pointer\" must be \"down\", \"move\" or \"up\""},
@@ -294,9 +295,11 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"events": [{"frame": 2, "ads": "ShowBanner", "cell": [1, 1]}]})",
                   "play.json: events[0]: an ads event takes no position"},
         BadScript{"UnknownAppState", R"({"events": [{"frame": 2, "app": "paused"}]})",
-                  "play.json: events[0]: \"app\" must be \"background\" or \"foreground\""},
+                  "play.json: events[0]: \"app\" must be \"background\", \"foreground\", "
+                  "\"focusLost\" or \"focusGained\""},
         BadScript{"AppStateAsBool", R"({"events": [{"frame": 2, "app": true}]})",
-                  "play.json: events[0]: \"app\" must be \"background\" or \"foreground\""}),
+                  "play.json: events[0]: \"app\" must be \"background\", \"foreground\", "
+                  "\"focusLost\" or \"focusGained\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
