@@ -87,7 +87,12 @@ void PauseMenu::Pause() {
     if (panel_) panel_->SetActive(true);
     if (paused_) return;
     paused_ = true;
-    world().time.timeScale = 0.0f;
+    // The frame the pause comes in has already been given its step; it is taken back, so that
+    // no game time passes from the pause on, whichever component saw the pause first.
+    Engine::Time& time = world().time;
+    time.time -= time.deltaTime;
+    time.deltaTime = 0.0f;
+    time.timeScale = 0.0f;
     Engine::Audio::SetPaused(true);
 }
 
