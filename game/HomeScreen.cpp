@@ -16,8 +16,8 @@
 namespace Brisklane {
 namespace {
 
-constexpr Engine::Color LOCKED_COLOR{0.22f, 0.26f, 0.36f, 1.0f};
-constexpr Engine::Color LOCKED_LABEL{0.55f, 0.6f, 0.7f, 1.0f};
+constexpr Engine::Color LOCKED_COLOR{0.36f, 0.42f, 0.56f, 1.0f};
+constexpr Engine::Color LOCKED_LABEL{0.75f, 0.8f, 0.9f, 1.0f};
 constexpr Engine::Color DARK_LABEL{0.09f, 0.12f, 0.19f, 1.0f};
 constexpr Engine::Color TITLE_SHADOW{0.0f, 0.0f, 0.0f, 0.45f};
 constexpr float BUTTON_GAP = 0.06f;  // fraction of a grid cell left free on each side
