@@ -6,17 +6,20 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "GameplayFixture.h"
 #include "engine/core/World.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
+#include "engine/ui/UiLayout.h"
 #include "game/GameSettings.h"
 #include "game/HomeScreen.h"
 #include "game/TangleColors.h"
 #include "game/UiLookup.h"
 #include "quillmoor/Monetization/ModuleTesting.h"
+#include "tests/ui/LayoutSupport.h"
 
 namespace TangleHop::Testing {
 namespace {
@@ -328,6 +331,51 @@ TEST_F(ShellTest, TheEndingLeadsHomeAndTheStoredLevelStaysOnTheLast) {
     EXPECT_EQ(home["levelIndex"], 1);
     EXPECT_EQ(session->Step({})["home"]["current"], 1);
 }
+
+class HomeLayout : public ShellTest, public ::testing::WithParamInterface<LayoutSupport::Aspect> {};
+
+TEST_P(HomeLayout, EveryPieceIsOnScreenAndClearOfTheOthers) {
+    const LayoutSupport::Aspect& aspect = GetParam();
+    WriteQuickLevels(GRID_LEVELS);
+    SessionConfig config;
+    config.dataDir = dataDir_.string();
+    config.prefsFile = prefsFile_.string();
+    config.firstScene = "Home";
+    config.screenWidth = aspect.width;
+    config.screenHeight = aspect.height;
+    HeadlessSession session;
+    std::ostringstream errors;
+    ASSERT_TRUE(session.Start(config, errors)) << errors.str();
+    session.Step({});
+    Engine::UiLayout layout;
+    layout.Build(session.world());
+    std::vector<std::pair<std::string, Engine::UiRect>> pieces;
+    std::vector<std::string> names = {"TagLine",     "PlayButton",     "PagePrevButton",
+                                      "PageLabel",   "PageNextButton", "SettingsButton",
+                                      "TitleButton", "TitleLetter_T",  "TitleLetter_p"};
+    for (int n = 1; n <= Brisklane::HomeScreen::LEVELS_PER_PAGE; ++n)
+        names.push_back("LevelButton_" + std::to_string(n));
+    for (const std::string& name : names) {
+        const auto rect = LayoutSupport::ScreenRect(layout, session.world().Find(name));
+        ASSERT_TRUE(rect) << name;
+        EXPECT_GE(rect->min.x, 0.0f) << name;
+        EXPECT_GE(rect->min.y, 0.0f) << name;
+        EXPECT_LE(rect->max.x, static_cast<float>(aspect.width)) << name;
+        EXPECT_LE(rect->max.y, static_cast<float>(aspect.height)) << name;
+        for (const auto& [other, otherRect] : pieces)
+            EXPECT_FALSE(LayoutSupport::Overlap(*rect, otherRect)) << name << " and " << other;
+        pieces.emplace_back(name, *rect);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HomeLayout,
+                         ::testing::Values(LayoutSupport::Aspect{"Window810x600", 810, 600},
+                                           LayoutSupport::Aspect{"Window1024x768", 1024, 768},
+                                           LayoutSupport::Aspect{"Narrow360x800", 360, 800},
+                                           LayoutSupport::Aspect{"Phone540x960", 540, 960},
+                                           LayoutSupport::Aspect{"Phone1080x2400", 1080, 2400},
+                                           LayoutSupport::Aspect{"Tablet1536x2048", 1536, 2048}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace TangleHop::Testing
