@@ -9,6 +9,7 @@
 #include "apps/tanglehop/NetworkAdPause.h"
 #include "apps/tanglehop/OverlayTrace.h"
 #include "apps/tanglehop/SessionTimer.h"
+#include "apps/tanglehop/ShellTrace.h"
 #include "engine/core/AppState.h"
 #include "engine/core/Camera.h"
 #include "engine/core/LoadSceneOnStart.h"
@@ -101,7 +102,11 @@ void ApplyEvent(Engine::World& world, MonetizationTrace& monetization, const Scr
             monetization.Apply(event);
             return;
         case ScriptEvent::Kind::App:
-            Engine::AppState::Report(event.app);
+            if (event.focus) {
+                Engine::AppState::ReportFocus(*event.focus);
+            } else {
+                Engine::AppState::Report(event.app);
+            }
             return;
         case ScriptEvent::Kind::Pointer:
             break;
@@ -176,6 +181,7 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     ConfigureWorld(world, config.dataDir, config.prefsFile);
     // A session starts in the foreground, whatever an earlier one in this process left.
     Engine::AppState::Report(Engine::AppLifecycle::Foreground);
+    Engine::AppState::ReportFocus(true);
     state_->sdks = InstallSdkStandIns(world, true, state_->timer);
     state_->adPause = std::make_unique<NetworkAdPause>(state_->sdks.adNetwork);
     Brisklane::LevelManager::ForceReload();
@@ -187,7 +193,8 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     // A start-up scene runs until it has handed over, so that frame 1 is the first frame of
     // the scene it leads into.
     constexpr int MAX_SETUP_FRAMES = 600;
-    if (world.FindObjectOfType<Engine::LoadSceneOnStart>()) {
+    if (auto* handOver = world.FindObjectOfType<Engine::LoadSceneOnStart>()) {
+        if (!config.handOverTo.empty()) handOver->sceneName = config.handOverTo;
         const std::string first = world.activeSceneName();
         for (int i = 0; i < MAX_SETUP_FRAMES && world.activeSceneName() == first; ++i) {
             world.input.BeginFrame();
@@ -222,6 +229,7 @@ nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
     DescribeOverlay(world, line);
     DescribeExample(world, line);
     DescribeDevPanel(world, line);
+    DescribeShell(world, line);
     state_->monetization.Describe(line);
     line["app"] = Engine::AppLifecycleName(Engine::AppState::Current());
     line["sounds"] = Brisklane::SoundManager::TakePlayedOperations();

@@ -170,6 +170,8 @@ void SdlApp::Impl::HandleFinger(const SDL_Event& event, Input& input) {
 void SdlApp::Impl::HandleWindow(const SDL_WindowEvent& event) {
     if (event.event == SDL_WINDOWEVENT_MINIMIZED) SetPaused(true);
     if (event.event == SDL_WINDOWEVENT_RESTORED) SetPaused(false);
+    if (event.event == SDL_WINDOWEVENT_FOCUS_LOST) AppState::ReportFocus(false);
+    if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED) AppState::ReportFocus(true);
 }
 
 void SdlApp::Impl::Handle(const SDL_Event& event, Input& input) {
