@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "engine/core/Files.h"
+
 namespace Brisklane {
 namespace {
 
@@ -35,11 +37,28 @@ struct Reader {
         return true;
     }
 
-    bool Float(const json& obj, const char* key, const std::string& where, float& out) {
+    bool IntIn(const json& obj, const char* key, const std::string& where, int32_t low,
+               int32_t high, int32_t& out) {
+        int32_t value = out;
+        if (!Int(obj, key, where, value)) return false;
+        if (value < low || value > high) {
+            const std::string range = "from " + std::to_string(low) + " to " + std::to_string(high);
+            return Fail(where + key, range.c_str());
+        }
+        out = value;
+        return true;
+    }
+
+    // Read as a double first: a float cannot hold every JSON number.
+    bool Seconds(const json& obj, const char* key, const std::string& where, float& out) {
         auto it = obj.find(key);
         if (it == obj.end()) return true;
         if (!it->is_number()) return Fail(where + key, "a number");
-        out = it->get<float>();
+        const double value = it->get<double>();
+        if (!(value >= -MAX_TIME_LIMIT && value <= MAX_TIME_LIMIT)) {
+            return Fail(where + key, "a number of seconds from -86400 to 86400");
+        }
+        out = static_cast<float>(value);
         return true;
     }
 
@@ -61,7 +80,9 @@ struct Reader {
 
     bool Cell(const json& value, const std::string& where, GridPos& out) {
         if (!value.is_object()) return Fail(where, "an object with \"x\" and \"y\"");
-        return Int(value, "x", where + ".", out.x) && Int(value, "y", where + ".", out.y);
+        constexpr int32_t LIMIT = MAX_CELL_COORDINATE;
+        return IntIn(value, "x", where + ".", -LIMIT, LIMIT, out.x) &&
+               IntIn(value, "y", where + ".", -LIMIT, LIMIT, out.y);
     }
 
     template <class T, class F>
@@ -105,6 +126,44 @@ struct Reader {
     }
 };
 
+// Cells that the rules expect inside the grid: the first one outside is named, the rest counted.
+void WarnCellsOutside(const LevelData& level, std::vector<std::string>& warnings) {
+    size_t outside = 0;
+    std::string first;
+    auto check = [&](const GridPos& p, const std::string& where) {
+        if (p.x >= 0 && p.y >= 0 && p.x < level.cols && p.y < level.rows) return;
+        if (outside++ == 0) {
+            first = where + " (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+        }
+    };
+    for (size_t i = 0; i < level.holes.size(); ++i)
+        check(level.holes[i].position, "holes[" + std::to_string(i) + "].position");
+    for (size_t s = 0; s < level.snakes.size(); ++s) {
+        const auto& segments = level.snakes[s].segments;
+        for (size_t i = 0; i < segments.size(); ++i) {
+            check(segments[i],
+                  "snakes[" + std::to_string(s) + "].segments[" + std::to_string(i) + "]");
+        }
+    }
+    for (size_t i = 0; i < level.obstacles.size(); ++i)
+        check(level.obstacles[i], "obstacles[" + std::to_string(i) + "]");
+    if (outside == 0) return;
+    std::string line = std::to_string(outside) + (outside == 1 ? " cell lies" : " cells lie") +
+                       " outside the " + std::to_string(level.cols) + " x " +
+                       std::to_string(level.rows) + " grid, the first " + first;
+    warnings.push_back(std::move(line));
+}
+
+std::vector<std::string> PlayWarnings(const LevelData& level) {
+    std::vector<std::string> warnings;
+    if (level.cols == 0 || level.rows == 0) warnings.push_back("the grid has no cells");
+    if (level.timeLimit <= 0.0f) {
+        warnings.push_back("\"timeLimit\" is 0 or less: the level is lost in its first frame");
+    }
+    WarnCellsOutside(level, warnings);
+    return warnings;
+}
+
 // A quick reader for level files as they are written: plain JSON with the known members of the
 // right types. It reads straight into the record without building a document. Whatever it is
 // not sure of (escapes, non-ASCII text, numbers out of the plain integer range, a member given
@@ -125,9 +184,9 @@ private:
     static constexpr int MAX_DEPTH = 64;
 
     bool TopMember(std::string_view key, LevelData& level) {
-        if (key == "cols") return Once(0) && Int(level.cols);
-        if (key == "rows") return Once(1) && Int(level.rows);
-        if (key == "timeLimit") return Once(2) && Float(level.timeLimit);
+        if (key == "cols") return Once(0) && IntIn(0, MAX_GRID_SIDE, level.cols);
+        if (key == "rows") return Once(1) && IntIn(0, MAX_GRID_SIDE, level.rows);
+        if (key == "timeLimit") return Once(2) && Seconds(level.timeLimit);
         if (key == "holes")
             return Once(3) && Array(level.holes, [&](LevelHole& h) { return Hole(h); });
         if (key == "snakes")
@@ -169,8 +228,10 @@ private:
     bool Cell(GridPos& cell) {
         bool x = false, y = false;
         return Object([&](std::string_view name) {
-            if (name == "x") return Flag(x) && Int(cell.x);
-            if (name == "y") return Flag(y) && Int(cell.y);
+            if (name == "x")
+                return Flag(x) && IntIn(-MAX_CELL_COORDINATE, MAX_CELL_COORDINATE, cell.x);
+            if (name == "y")
+                return Flag(y) && IntIn(-MAX_CELL_COORDINATE, MAX_CELL_COORDINATE, cell.y);
             return SkipValue(2);
         });
     }
@@ -251,8 +312,23 @@ private:
         return std::from_chars(start, p_, out).ptr == p_;
     }
 
-    // Any JSON number, turned into a float as the full reader turns it.
-    bool Float(float& out) {
+    bool IntIn(int32_t low, int32_t high, int32_t& out) {
+        int32_t value = 0;
+        if (!Int(value) || value < low || value > high) return false;
+        out = value;
+        return true;
+    }
+
+    // A number of seconds within the limit, through a double as the full reader reads it.
+    bool Seconds(float& out) {
+        double value = 0.0;
+        if (!Number(value) || !(value >= -MAX_TIME_LIMIT && value <= MAX_TIME_LIMIT)) return false;
+        out = static_cast<float>(value);
+        return true;
+    }
+
+    // Any JSON number as a double, as the full reader gets it.
+    bool Number(double& out) {
         const char* start = p_;
         if (!Integer()) return false;
         bool fraction = false;
@@ -271,14 +347,11 @@ private:
             int64_t whole = 0;
             const size_t digits = static_cast<size_t>(p_ - start) - (*start == '-' ? 1 : 0);
             if (digits > 18 || std::from_chars(start, p_, whole).ptr != p_) return false;
-            out = static_cast<float>(whole);
+            out = static_cast<double>(whole);
             return true;
         }
-        double value = 0.0;
-        const auto [ptr, ec] = std::from_chars(start, p_, value);
-        if (ec != std::errc() || ptr != p_) return false;
-        out = static_cast<float>(value);
-        return true;
+        const auto [ptr, ec] = std::from_chars(start, p_, out);
+        return ec == std::errc() && ptr == p_;
     }
 
     // "-"? then "0" or a digit 1-9 and more digits, as JSON writes an integer part.
@@ -326,8 +399,8 @@ private:
             case 'n':
                 return Literal("null");
             default: {
-                float ignored = 0.0f;
-                return Float(ignored);
+                double ignored = 0.0;
+                return Number(ignored);
             }
         }
     }
@@ -361,35 +434,72 @@ private:
 
 }  // namespace
 
-std::optional<LevelData> ParseLevelFully(const std::string& text, std::string* error) {
-    const json doc = json::parse(text, nullptr, false);
+namespace {
+
+// The record through the JSON document reader, or none with the reason in *error.
+std::optional<LevelData> ReadDocument(const std::string& text, std::string* error) {
     auto fail = [&](std::string reason) -> std::optional<LevelData> {
         if (error) *error = std::move(reason);
         return std::nullopt;
     };
-    if (doc.is_discarded()) return fail("not valid JSON");
-    if (!doc.is_object()) return fail("the top level must be a JSON object");
     LevelData level;
     Reader r;
-    const bool ok =
-        r.Int(doc, "cols", "", level.cols) && r.Int(doc, "rows", "", level.rows) &&
-        r.Float(doc, "timeLimit", "", level.timeLimit) &&
-        r.List(
-            doc, "holes", level.holes,
-            [&](const json& v, const std::string& w, LevelHole& h) { return r.Hole(v, w, h); }) &&
-        r.List(
-            doc, "snakes", level.snakes,
-            [&](const json& v, const std::string& w, LevelSnake& s) { return r.Snake(v, w, s); }) &&
-        r.List(doc, "obstacles", level.obstacles,
-               [&](const json& v, const std::string& w, GridPos& c) { return r.Cell(v, w, c); });
-    if (!ok) return fail(r.error);
+    try {
+        const json doc = json::parse(text, nullptr, false);
+        if (doc.is_discarded()) return fail("not valid JSON");
+        if (!doc.is_object()) return fail("the top level must be a JSON object");
+        const bool ok = r.IntIn(doc, "cols", "", 0, MAX_GRID_SIDE, level.cols) &&
+                        r.IntIn(doc, "rows", "", 0, MAX_GRID_SIDE, level.rows) &&
+                        r.Seconds(doc, "timeLimit", "", level.timeLimit) &&
+                        r.List(doc, "holes", level.holes,
+                               [&](const json& v, const std::string& w, LevelHole& h) {
+                                   return r.Hole(v, w, h);
+                               }) &&
+                        r.List(doc, "snakes", level.snakes,
+                               [&](const json& v, const std::string& w, LevelSnake& s) {
+                                   return r.Snake(v, w, s);
+                               }) &&
+                        r.List(doc, "obstacles", level.obstacles,
+                               [&](const json& v, const std::string& w, GridPos& c) {
+                                   return r.Cell(v, w, c);
+                               });
+        if (!ok) return fail(r.error);
+    } catch (const json::exception& e) {
+        return fail(r.error.empty() ? std::string("cannot be read: ") + e.what() : r.error);
+    }
     return level;
 }
 
-std::optional<LevelData> ParseLevel(const std::string& text, std::string* error) {
-    LevelData quick;
-    if (QuickReader(text).Read(quick)) return quick;
-    return ParseLevelFully(text, error);
+// Checks the limits, reads the record (quickly when `quick` and the text allows) and adds its
+// play warnings.
+std::optional<LevelData> Parse(const std::string& text, std::string* error,
+                               std::vector<std::string>* warnings, bool quick) {
+    const std::string tooBig =
+        Engine::JsonLimitProblem(text, {MAX_LEVEL_FILE_BYTES, MAX_LEVEL_NESTING});
+    if (!tooBig.empty()) {
+        if (error) *error = "the file " + tooBig;
+        return std::nullopt;
+    }
+    std::optional<LevelData> level;
+    if (quick) {
+        level.emplace();
+        if (!QuickReader(text).Read(*level)) level.reset();
+    }
+    if (!level) level = ReadDocument(text, error);
+    if (level && warnings) *warnings = PlayWarnings(*level);
+    return level;
+}
+
+}  // namespace
+
+std::optional<LevelData> ParseLevel(const std::string& text, std::string* error,
+                                    std::vector<std::string>* warnings) {
+    return Parse(text, error, warnings, true);
+}
+
+std::optional<LevelData> ParseLevelFully(const std::string& text, std::string* error,
+                                         std::vector<std::string>* warnings) {
+    return Parse(text, error, warnings, false);
 }
 
 }  // namespace Brisklane

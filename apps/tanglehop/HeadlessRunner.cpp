@@ -1,6 +1,5 @@
 #include "apps/tanglehop/HeadlessRunner.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,6 +8,7 @@
 #include "apps/tanglehop/GameSetup.h"
 #include "apps/tanglehop/HeadlessSession.h"
 #include "apps/tanglehop/Script.h"
+#include "engine/core/Files.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlContext.h"
 #include "engine/gl/GlRenderer.h"
@@ -17,18 +17,21 @@
 namespace TangleHop {
 namespace {
 
+constexpr size_t MAX_SCRIPT_FILE_BYTES = 16u << 20;
+
 std::optional<Script> LoadScript(const AppOptions& options, std::ostream& errors) {
     Script script;
     if (!options.scriptFile.empty()) {
-        std::ifstream in(options.scriptFile, std::ios::binary);
-        if (!in) {
-            errors << options.scriptFile << ": cannot read the script file\n";
+        std::string problem;
+        const auto text =
+            Engine::ReadRegularFile(options.scriptFile, MAX_SCRIPT_FILE_BYTES, &problem);
+        if (!text) {
+            errors << options.scriptFile << ": cannot read the script file (it " << problem
+                   << ")\n";
             return std::nullopt;
         }
-        std::stringstream text;
-        text << in.rdbuf();
         std::string error;
-        auto parsed = ParseScript(text.str(), options.scriptFile, &error);
+        auto parsed = ParseScript(*text, options.scriptFile, &error);
         if (!parsed) {
             errors << error << "\n";
             return std::nullopt;
@@ -51,14 +54,10 @@ public:
         return renderer_->Init(error);
     }
 
-    // The frame is finished before the next one starts, as a presented frame would be; the
-    // time counted is the renderer's own work on this thread.
+    // The frame is finished before the next one starts, as a presented frame would be.
     void Draw(Engine::World& world) {
         context_->Bind();
-        const auto start = std::chrono::steady_clock::now();
         renderer_->RenderFrame(world, context_->width(), context_->height());
-        cpuMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                     .count();
         Engine::gl.Finish();
     }
 
@@ -66,20 +65,22 @@ public:
         const Engine::RenderStats& stats = renderer_->stats();
         line["render"] = {{"drawCalls", stats.drawCalls},
                           {"stateChanges", stats.stateChanges},
-                          {"cpuMs", cpuMs_}};
+                          {"cpuMs", stats.cpuMs}};
     }
 
 private:
     std::unique_ptr<Engine::OffscreenGl> context_;
     std::unique_ptr<Engine::GlRenderer> renderer_;
-    double cpuMs_ = 0.0;
 };
 
 // Writes the trace line by line through one text buffer and one serializer, kept for the run.
 class TraceWriter {
 public:
     explicit TraceWriter(std::ofstream& out)
-        : out_(out), serializer_(nlohmann::detail::output_adapter<char>(text_), ' ') {}
+        : out_(out),
+          // A name or log line with bytes that are not UTF-8 must not stop the trace.
+          serializer_(nlohmann::detail::output_adapter<char>(text_), ' ',
+                      nlohmann::json::error_handler_t::replace) {}
 
     void Write(const nlohmann::json& line) {
         text_.clear();
@@ -101,6 +102,10 @@ int RunHeadless(const AppOptions& options, std::ostream& errors) {
     if (!script) return 2;
     if (!options.dataDir.empty() && !std::filesystem::is_directory(options.dataDir)) {
         errors << options.dataDir << ": the data directory does not exist\n";
+        return 2;
+    }
+    if (const auto prefsError = UnusablePrefsError(options)) {
+        errors << *prefsError << "\n";
         return 2;
     }
     if (const auto sceneError = MissingSceneError(options)) {
@@ -145,7 +150,8 @@ int RunHeadless(const AppOptions& options, std::ostream& errors) {
         if (renderer) renderer->Describe(line);
         writer->Write(line);
     });
-    if (trace && !trace->flush()) {
+    if (trace) trace->close();
+    if (trace && trace->fail()) {
         errors << options.traceFile << ": writing the trace failed\n";
         return 1;
     }

@@ -1,42 +1,22 @@
 #include "engine/core/Assets.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+
 namespace Engine {
-namespace {
 
-// The whole file in one read into a string of its size; none when it cannot be opened.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
-    std::string text;
-    if (size > 0) {
-        text.resize(static_cast<size_t>(size));
-        in.seekg(0);
-        in.read(text.data(), size);
-        text.resize(static_cast<size_t>(in.gcount()));
-    } else {
-        // Size unknown (not a plain file): read what there is.
-        in.clear();
-        in.seekg(0);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return text;
-}
-
-}  // namespace
-
-std::vector<TextAsset> Assets::LoadTextFolder(const std::string& folder) const {
+std::vector<TextAsset> Assets::LoadTextFolder(const std::string& folder, size_t maxBytes) const {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(root_ / folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const auto ext = it->path().extension();
-        if (it->is_regular_file(ec) && (ext == ".json" || ext == ".txt")) {
+        std::error_code typeError;
+        // Other regular files are not text assets; anything else is worth a line.
+        if (ext == ".json" || ext == ".txt" || !it->is_regular_file(typeError)) {
             files.push_back(it->path());
         }
     }
@@ -44,14 +24,19 @@ std::vector<TextAsset> Assets::LoadTextFolder(const std::string& folder) const {
     std::vector<TextAsset> assets;
     assets.reserve(files.size());
     for (const auto& file : files) {
-        if (auto text = ReadWholeFile(file))
+        std::string problem;
+        if (auto text = ReadRegularFile(file, maxBytes, &problem)) {
             assets.push_back({file.stem().string(), std::move(*text)});
+        } else {
+            Log::Warning("Assets: skipped " + folder + "/" + file.filename().string() + ": it " +
+                         problem);
+        }
     }
     return assets;
 }
 
 std::optional<std::string> Assets::ReadText(const std::string& relativePath) const {
-    return ReadWholeFile(root_ / relativePath);
+    return ReadRegularFile(root_ / relativePath, MAX_TEXT_BYTES, nullptr);
 }
 
 }  // namespace Engine

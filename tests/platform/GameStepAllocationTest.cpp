@@ -46,7 +46,7 @@ protected:
             {"BoosterSeen_Freeze", 1},
             {"BoosterSeen_WallDestroy", 1},
             {"BoosterSeen_Wing", 1}}.dump();
-        session_ = StartSession(1.0f / 60.0f, false);
+        session_ = StartSession(1.0f / 60.0f, "Boot", false);
         StepUntilAdsStarted(*session_);
         std::string error;
         context_ = Engine::OffscreenGl::Create(WIDTH, HEIGHT, &error);
