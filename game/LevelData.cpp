@@ -175,14 +175,13 @@ public:
         : p_(text.data()), end_(text.data() + text.size()) {}
 
     bool Read(LevelData& level) {
+        if (static_cast<size_t>(end_ - p_) > MAX_LEVEL_FILE_BYTES) return false;
         if (!Object([&](std::string_view key) { return TopMember(key, level); })) return false;
         SkipSpace();
         return p_ == end_;
     }
 
 private:
-    static constexpr int MAX_DEPTH = 64;
-
     bool TopMember(std::string_view key, LevelData& level) {
         if (key == "cols") return Once(0) && IntIn(0, MAX_GRID_SIDE, level.cols);
         if (key == "rows") return Once(1) && IntIn(0, MAX_GRID_SIDE, level.rows);
@@ -193,7 +192,7 @@ private:
             return Once(4) && Array(level.snakes, [&](LevelSnake& s) { return Snake(s); });
         if (key == "obstacles")
             return Once(5) && Array(level.obstacles, [&](GridPos& c) { return Cell(c); });
-        return SkipValue(0);
+        return SkipValue();
     }
 
     // True the first time a top-level member is seen; a second one is left to the full reader.
@@ -209,7 +208,7 @@ private:
         return Object([&](std::string_view name) {
             if (name == "colorKey") return Flag(key) && OptionalString(hole.colorKey);
             if (name == "position") return Flag(position) && Cell(hole.position);
-            return SkipValue(1);
+            return SkipValue();
         });
     }
 
@@ -221,7 +220,7 @@ private:
             if (name == "segments") {
                 return Flag(segments) && Array(snake.segments, [&](GridPos& c) { return Cell(c); });
             }
-            return SkipValue(1);
+            return SkipValue();
         });
     }
 
@@ -232,7 +231,7 @@ private:
                 return Flag(x) && IntIn(-MAX_CELL_COORDINATE, MAX_CELL_COORDINATE, cell.x);
             if (name == "y")
                 return Flag(y) && IntIn(-MAX_CELL_COORDINATE, MAX_CELL_COORDINATE, cell.y);
-            return SkipValue(2);
+            return SkipValue();
         });
     }
 
@@ -244,29 +243,29 @@ private:
 
     template <class OnMember>
     bool Object(OnMember onMember) {
-        if (!Take('{')) return false;
+        if (!Open('{')) return false;
         SkipSpace();
-        if (Peek('}')) return Take('}');
+        if (Peek('}')) return Close('}');
         do {
             std::string_view key;
             if (!String(key) || !Take(':')) return false;
             SkipSpace();
             if (!onMember(key)) return false;
         } while (Take(','));
-        return Take('}');
+        return Close('}');
     }
 
     template <class T, class ReadItem>
     bool Array(std::vector<T>& out, ReadItem readItem) {
         out.clear();
-        if (!Take('[')) return false;
+        if (!Open('[')) return false;
         SkipSpace();
-        if (Peek(']')) return Take(']');
+        if (Peek(']')) return Close(']');
         do {
             SkipSpace();
             if (!readItem(out.emplace_back())) return false;
         } while (Take(','));
-        return Take(']');
+        return Close(']');
     }
 
     // A string of printable ASCII without escapes, as the file has it.
@@ -373,18 +372,18 @@ private:
 
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-    bool SkipValue(int depth) {
-        if (depth > MAX_DEPTH || p_ == end_) return false;
+    bool SkipValue() {
+        if (p_ == end_) return false;
         switch (*p_) {
             case '{':
-                return Object([&](std::string_view) { return SkipValue(depth + 1); });
+                return Object([&](std::string_view) { return SkipValue(); });
             case '[': {
-                ++p_;
+                if (!Open('[')) return false;
                 SkipSpace();
-                if (Peek(']')) return Take(']');
+                if (Peek(']')) return Close(']');
                 do {
                     SkipSpace();
-                    if (!SkipValue(depth + 1)) return false;
+                    if (!SkipValue()) return false;
                 } while (Take(','));
                 return Take(']');
             }
@@ -427,9 +426,24 @@ private:
 
     bool Peek(char c) const { return p_ < end_ && *p_ == c; }
 
+    // An object or array opens one level deeper; deeper than a level file may nest, the full
+    // reader's check decides.
+    bool Open(char c) {
+        if (!Take(c) || depth_ == MAX_LEVEL_NESTING) return false;
+        ++depth_;
+        return true;
+    }
+
+    bool Close(char c) {
+        if (!Take(c)) return false;
+        --depth_;
+        return true;
+    }
+
     const char* p_;
     const char* end_;
     unsigned seen_ = 0;
+    int depth_ = 0;
 };
 
 }  // namespace
@@ -470,22 +484,25 @@ std::optional<LevelData> ReadDocument(const std::string& text, std::string* erro
     return level;
 }
 
-// Checks the limits, reads the record (quickly when `quick` and the text allows) and adds its
-// play warnings.
+// Reads the record (quickly when `quick` and the text allows, else after the size and nesting
+// check) and adds its play warnings.
 std::optional<LevelData> Parse(const std::string& text, std::string* error,
                                std::vector<std::string>* warnings, bool quick) {
-    const std::string tooBig =
-        Engine::JsonLimitProblem(text, {MAX_LEVEL_FILE_BYTES, MAX_LEVEL_NESTING});
-    if (!tooBig.empty()) {
-        if (error) *error = "the file " + tooBig;
-        return std::nullopt;
-    }
     std::optional<LevelData> level;
     if (quick) {
+        // The quick reader keeps to the same size and nesting limits itself.
         level.emplace();
         if (!QuickReader(text).Read(*level)) level.reset();
     }
-    if (!level) level = ReadDocument(text, error);
+    if (!level) {
+        const std::string tooBig =
+            Engine::JsonLimitProblem(text, {MAX_LEVEL_FILE_BYTES, MAX_LEVEL_NESTING});
+        if (!tooBig.empty()) {
+            if (error) *error = "the file " + tooBig;
+            return std::nullopt;
+        }
+        level = ReadDocument(text, error);
+    }
     if (level && warnings) *warnings = PlayWarnings(*level);
     return level;
 }
