@@ -276,7 +276,8 @@ json Memory(const fs::path& scratch, const std::vector<LevelCase>& levels,
             const std::string& window) {
     const std::vector<std::string> offscreen = {"SDL_VIDEODRIVER=offscreen"};
     const auto w = window.substr(0, window.find('x')), h = window.substr(window.find('x') + 1);
-    const double floorMb = Spawn({FLOOR_BINARY, w, h}, offscreen).peakRssKb / 1024.0;
+    // As many frames as the game's runs below.
+    const double floorMb = Spawn({FLOOR_BINARY, w, h, "300"}, offscreen).peakRssKb / 1024.0;
     json out = {{"floorPeakRssMb", floorMb}};
     for (const LevelCase& level : levels) {
         const fs::path prefs = scratch / ("memory-" + level.name + ".json");
