@@ -35,6 +35,7 @@ void TangleHopGame::Start() {
     SpawnObstacles();
     SpawnHoles();
     SpawnSnakes();
+    GiveSnakesSymbols();
 
     gameOver_ = false;
     levelComplete_ = false;
@@ -139,6 +140,7 @@ void TangleHopGame::OnEvent(const Engine::InputEvent& event) {
 }
 
 void TangleHopGame::Update() {
+    UpdateColorSymbols();
     UpdateHoleBounce();
     UpdateSnakeVisuals();
     HandleLevelNavigation();

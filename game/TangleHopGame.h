@@ -23,6 +23,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
 #include "game/BoardSpace.h"
+#include "game/ColorSymbols.h"
 #include "game/LevelData.h"
 #include "game/TangleSnake.h"
 
@@ -40,8 +41,10 @@ class LoseWinPanelManager;
 struct HoleVisual {
     Engine::Handle<GameObject> ring;    // the coloured ring sprite object
     Engine::Handle<GameObject> center;  // the dark centre sprite object
+    Engine::Handle<GameObject> symbol;  // the colour symbol on the centre, shown when on
     Vec3 ringBaseScale{1.0f};           // animations scale relative to these
     Vec3 centerBaseScale{1.0f};
+    Vec3 symbolBaseScale{1.0f};
     float bounceTimer = -1.0f;  // seconds into the current bounce; negative when none runs
     bool completing = false;    // every snake of this colour is in; the hole shrinks away
     float completeTimer = 0.0f;
@@ -132,6 +135,9 @@ public:
     size_t liveTileFlashCount() const { return _activeTileFlashes.size(); }
     Vec3 origin() const { return gridOrigin_; }
 
+    // Whether the colour symbols are drawn this frame.
+    bool colorSymbolsOn() const { return _colorSymbolsOn; }
+
     // Shadow offset on the ground of a point 0.075 above it, lit along `lightDirection`; shared
     // with other snakes drawn outside a board.
     static Vec3 ShadowOffsetFor(Vec3 lightDirection);
@@ -180,6 +186,7 @@ private:
     void TryStartDrag(Cell cell);
     void UpdateDragMovement();
     bool AttemptMove(TangleSnake* snake, Cell target, const std::string& end);
+    void NudgeBlockedEnd(TangleSnake* snake, Cell end, Cell towards);
     bool IsCellOccupied(int c, int r, const TangleSnake* forSnake, const std::string& end) const;
     bool IsCellBlocked(int c, int r, const TangleSnake* forSnake, int dragSegIdx) const;
     static int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
@@ -244,12 +251,16 @@ private:
     void SpawnGrid();
     void SpawnObstacles();
     void SpawnHoles();
+    void SpawnHoleSymbol(HoleVisual& visual, const LevelHole& hole, Vec3 cell);
+    void GiveSnakesSymbols();
     void BuildBorderOutline(float outlineWidth);
 
     // Board effects.
     void FlashTile(Cell cell);
     void UpdateHoleBounce();
     void UpdateTileFlashes();
+    // Shows or hides every colour symbol as the player's setting says.
+    void UpdateColorSymbols();
     // The bounce's scale factor `t` seconds into it (1 outside the bounce).
     static float HoleBounceFactor(float t);
 
@@ -278,6 +289,8 @@ private:
 
     // Generated board scene.
     std::shared_ptr<Engine::Sprite> circleSprite_;
+    std::unique_ptr<ColorSymbols> _colorSymbols;  // the atlas every symbol of the board uses
+    bool _colorSymbolsOn = false;
     Vec3 shadowOffset_{0.0f};
     std::map<int64_t, Engine::Handle<GameObject>> obstacleObjects_;
     std::shared_ptr<Engine::Material> _wallMaterial;
@@ -292,6 +305,7 @@ private:
     Engine::Handle<TangleSnake> draggingSnake_;
     std::string draggingEnd_;
     std::optional<Cell> targetDragCell_;
+    std::optional<std::pair<Cell, Cell>> _nudgedAttempt;  // end cell and way of the last push
 
     // Boosters.
     bool _timeFrozen = false;
