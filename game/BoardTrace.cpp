@@ -170,6 +170,9 @@ void BoardTrace::Describe(const TangleHopGame& board, nlohmann::json& frame) {
         walls.push_back({p.x, p.y});
     frame["levelObstacles"] = std::move(walls);
     frame["symbols"] = Symbols(board);
+    const Tutorial* tutorial = board.tutorial();
+    const Tutorial::Step* step = tutorial ? tutorial->current() : nullptr;
+    frame["tutorial"] = step ? nlohmann::json(Tutorial::StepName(*step)) : nlohmann::json();
     nlohmann::json completed = nlohmann::json::array();
     for (const auto& key : board.completedHoleColors_)
         completed.push_back(key);

@@ -50,6 +50,7 @@ void TangleHopGame::Start() {
 
     _freeze.uses = _breakWall.uses = _autoSolve.uses = 1;
     UpdateBoosterLockState();
+    _tutorial = std::make_unique<Tutorial>(*this, *_guideSprites);
 }
 
 Vec3 TangleHopGame::GridOriginFor(int cols, int rows) {
@@ -148,6 +149,7 @@ void TangleHopGame::Update() {
     // nor is won with its empty snake list.
     if (gameOver_ || levelComplete_ || !levelSnakes_) {
         _keyU = false;
+        UpdateGuides();
         return;
     }
     if (_keyU && !_cheatsUnlocked) {
@@ -169,6 +171,12 @@ void TangleHopGame::Update() {
     // Both end states are final: a countdown that ran out in this frame has lost the level,
     // even when the last snake reached its hole in the same frame.
     if (!gameOver_) CheckWinCondition();
+    UpdateGuides();
+}
+
+void TangleHopGame::UpdateGuides() {
+    const float dt = world().time.deltaTime;
+    if (_tutorial) _tutorial->Update(dt);
 }
 
 void TangleHopGame::UpdateSnakeVisuals() {

@@ -24,8 +24,10 @@
 #include "engine/ui/Graphics.h"
 #include "game/BoardSpace.h"
 #include "game/ColorSymbols.h"
+#include "game/GuideSprites.h"
 #include "game/LevelData.h"
 #include "game/TangleSnake.h"
+#include "game/Tutorial.h"
 
 namespace Brisklane {
 
@@ -137,6 +139,10 @@ public:
 
     // Whether the colour symbols are drawn this frame.
     bool colorSymbolsOn() const { return _colorSymbolsOn; }
+    // The first-play guidance of this board, or null before the board has started.
+    const Tutorial* tutorial() const { return _tutorial.get(); }
+    // Grows with every change of the position: a move, a broken wall, a snake sent flying.
+    int positionVersion() const { return _positionVersion; }
 
     // Shadow offset on the ground of a point 0.075 above it, lit along `lightDirection`; shared
     // with other snakes drawn outside a board.
@@ -144,6 +150,7 @@ public:
 
 private:
     friend struct BoardTrace;
+    friend class Tutorial;
 
     static constexpr float TILE_FLASH_DURATION = 0.35f;
     static constexpr float HOLE_BOUNCE_PEAK_TIME = 0.08f;
@@ -179,6 +186,8 @@ private:
     void HandleLevelNavigation();
     void ReloadActiveScene();
     void UpdateSnakeVisuals();
+    // The tutorial and the hint, after everything else of the frame.
+    void UpdateGuides();
     TangleSnake* LiveSnake(size_t index) const { return snakes_[index].Get(); }
 
     // Puzzle rules.
@@ -290,6 +299,9 @@ private:
     // Generated board scene.
     std::shared_ptr<Engine::Sprite> circleSprite_;
     std::unique_ptr<ColorSymbols> _colorSymbols;  // the atlas every symbol of the board uses
+    std::unique_ptr<GuideSprites> _guideSprites;  // hand, ring and arrow
+    std::unique_ptr<Tutorial> _tutorial;
+    int _positionVersion = 0;
     bool _colorSymbolsOn = false;
     Vec3 shadowOffset_{0.0f};
     std::map<int64_t, Engine::Handle<GameObject>> obstacleObjects_;

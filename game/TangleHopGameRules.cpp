@@ -144,6 +144,7 @@ bool TangleHopGame::AttemptMove(TangleSnake* snake, Cell target, const std::stri
             return false;
         }
         if (!(head ? snake->PushHeadBackward() : snake->PushTailForward())) return false;
+        _positionVersion++;
         SoundManager::PlayIfPresent(&SoundManager::PlaySnakeMove);
         return true;
     }
@@ -153,6 +154,7 @@ bool TangleHopGame::AttemptMove(TangleSnake* snake, Cell target, const std::stri
     } else {
         snake->PullTailBackward(target);
     }
+    _positionVersion++;
     SoundManager::PlayIfPresent(&SoundManager::PlaySnakeMove);
     CheckHoleEntrance(snake, target, end);
     FlashTile(target);

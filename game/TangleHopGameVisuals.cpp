@@ -84,6 +84,7 @@ std::shared_ptr<Engine::Sprite> TangleHopGame::CreateDiscSprite() {
 void TangleHopGame::CreateSprites() {
     circleSprite_ = CreateDiscSprite();
     _colorSymbols = std::make_unique<ColorSymbols>();
+    _guideSprites = std::make_unique<GuideSprites>();
 }
 
 Vec3 TangleHopGame::ShadowOffsetFor(Vec3 d) {
