@@ -120,6 +120,7 @@ void Tutorial::Update(float dt) {
         // learnt until the player has moved.
         if (shown_ && steps_.front() != Step::Drag) Finish();
         steps_.clear();
+        shown_ = false;
         HideAll();
         return;
     }

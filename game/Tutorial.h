@@ -44,7 +44,7 @@ public:
     // One frame: moves the hand, ends the step whose time or move has come, shows the next.
     void Update(float dt);
     // The step on screen, or none.
-    const Step* current() const { return shown_ ? &steps_.front() : nullptr; }
+    const Step* current() const { return shown_ && !steps_.empty() ? &steps_.front() : nullptr; }
 
 private:
     bool Ready(Step step) const;
