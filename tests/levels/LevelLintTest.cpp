@@ -222,21 +222,20 @@ TEST_F(LevelCheckCommand, FailsBrokenFilesNamingEachOne) {
 }
 
 TEST_F(LevelCheckCommand, ReportsUnsolvableAndCappedSearches) {
-    // Lint-clean, but the tail is locked and the head cannot turn back past its own body.
+    // Lint-clean, but the tail is locked and the head cannot turn back past its own body: it
+    // can only go up and retreat again.
     const std::string stuck =
         Write("Level_6.json",
               R"({"cols":1,"rows":4,"holes":[{"colorKey":"red","position":{"x":0,"y":3}}],
             "snakes":[{"colorKey":"red","canMoveByTail":false,
                        "segments":[{"x":0,"y":1},{"x":0,"y":2}]}]})");
     EXPECT_EQ(Run({stuck}), 1);
-    EXPECT_NE(out_.str().find("FAIL, no solution: every reachable position searched"),
-              std::string::npos)
-        << out_.str();
-    EXPECT_NE(out_.str().find(", without retreats of head-only snakes"), std::string::npos)
-        << out_.str();
+    EXPECT_NE(out_.str().find("FAIL, no solution (proved"), std::string::npos) << out_.str();
     const std::string file = Write("Level_7.json", With(""));
     EXPECT_EQ(Run({"--max-states", "3", file}), 1);
-    EXPECT_NE(out_.str().find("FAIL, gave up after 3 states"), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("FAIL, unknown: the search reached its cap of 3 states"),
+              std::string::npos)
+        << out_.str();
 }
 
 TEST_F(LevelCheckCommand, StrictTurnsWarningsIntoFailures) {

@@ -43,28 +43,21 @@ void AddTimeFinding(LevelReport& report) {
                                 " moves (a fair limit is at least " + Seconds(fair) + ")"});
 }
 
-// A snake locked to its head can step back along its trail, which the solver does not try.
-bool CanRetreat(const LevelData& level) {
-    return std::any_of(level.snakes.begin(), level.snakes.end(), [](const LevelSnake& s) {
-        return !s.canMoveByTail && s.segments.size() >= 2;
-    });
-}
-
-std::string Verdict(const LevelReport& report) {
+std::string Verdict(const LevelReport& report, const SolverLimits& options) {
     if (!report.solution) return report.ok ? "OK (not solved)" : "FAIL";
-    const SolveResult& s = *report.solution;
-    const std::string states = std::to_string(s.statesExplored) + " states explored";
+    const SolverResult& s = *report.solution;
+    const std::string states = std::to_string(s.statesSearched) + " states searched";
     switch (s.status) {
         case SolveStatus::Solved:
             return std::string(report.ok ? "OK" : "FAIL") + ", shortest solution " +
                    std::to_string(s.moves.size()) + " moves, " + states;
-        case SolveStatus::Unsolvable:
-            return "FAIL, no solution: every reachable position searched (" + states + ")" +
-                   (CanRetreat(*report.level) ? ", without retreats of head-only snakes" : "");
-        case SolveStatus::GaveUp:
-            return "FAIL, gave up after " + std::to_string(s.statesExplored) + " states";
-        case SolveStatus::NotSearched:
-            return "FAIL, not searched: the level is too large for the solver";
+        case SolveStatus::None:
+            return "FAIL, no solution (proved, " + states + ")";
+        case SolveStatus::Unknown:
+            return "FAIL, unknown: the search reached its cap of " +
+                   std::to_string(options.maxStates) + " states";
+        case SolveStatus::Invalid:
+            return "FAIL, not searched: the level's cells cannot be searched";
     }
     return "FAIL";
 }
@@ -105,7 +98,7 @@ LevelReport CheckLevelFile(const std::filesystem::path& file, const CheckOptions
     for (Finding& f : LintLevel(*report.level))
         report.findings.push_back(std::move(f));
     if (options.solve && !HasErrors(report.findings)) {
-        report.solution = SolveLevel(*report.level, options.solver);
+        report.solution = SolvePosition(PositionFromLevel(*report.level), options.solver);
         if (report.solution->status == SolveStatus::Solved) AddTimeFinding(report);
     }
     const bool solved =
@@ -178,7 +171,7 @@ std::string DrawBoard(const LevelData& level) {
 
 void PrintReport(const LevelReport& report, const CheckOptions& options, std::ostream& out) {
     const std::string name = report.file.string();
-    out << name << ": " << Verdict(report) << "\n";
+    out << name << ": " << Verdict(report, options.solver) << "\n";
     for (const Finding& f : report.findings) {
         out << name << ": " << (f.severity == Severity::Error ? "error: " : "warning: ")
             << f.message << "\n";
@@ -186,8 +179,9 @@ void PrintReport(const LevelReport& report, const CheckOptions& options, std::os
     if (options.drawBoard && report.level) out << DrawBoard(*report.level);
     if (!options.printSolution || !report.solution) return;
     const auto& moves = report.solution->moves;
+    const SolverPosition position = PositionFromLevel(*report.level);
     for (size_t i = 0; i < moves.size(); ++i) {
-        out << "  " << (i + 1) << ". " << DescribeMove(*report.level, moves[i]) << "\n";
+        out << "  " << (i + 1) << ". " << DescribeMove(position, moves[i]) << "\n";
     }
 }
 

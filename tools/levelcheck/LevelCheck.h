@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/LevelData.h"
+#include "game/solver/Solver.h"
 #include "tools/levelcheck/LevelLint.h"
-#include "tools/levelcheck/LevelSolver.h"
 
 namespace Brisklane::LevelTools {
 
@@ -19,14 +19,14 @@ struct CheckOptions {
     bool printSolution = false;
     bool drawBoard = false;
     bool strict = false;  // warnings fail a level too
-    SolverOptions solver;
+    SolverLimits solver;
 };
 
 struct LevelReport {
     std::filesystem::path file;
     std::optional<LevelData> level;  // none when the file could not be read or parsed
     std::vector<Finding> findings;
-    std::optional<SolveResult> solution;  // none when not searched
+    std::optional<SolverResult> solution;  // none when not searched
     bool ok = false;
 };
 
