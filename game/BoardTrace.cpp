@@ -84,6 +84,19 @@ nlohmann::json Symbols(const TangleHopGame& board) {
     return symbols;
 }
 
+// The hint on show: its move, or that the position cannot be won; null otherwise.
+nlohmann::json HintJson(const TangleHopGame& board) {
+    const Hint* hint = board.hint();
+    if (!hint) return nullptr;
+    if (hint->unwinnable()) return {{"unwinnable", true}};
+    const auto& move = hint->shown();
+    const auto& snakes = board.allSnakes();
+    if (!move || move->snake >= snakes.size() || !snakes[move->snake].Get()) return nullptr;
+    return {{"snake", snakes[move->snake].Get()->colorKey},
+            {"end", move->head ? TangleSnake::HEAD : TangleSnake::TAIL},
+            {"target", {move->target.x, move->target.y}}};
+}
+
 nlohmann::json ColorJson(const Engine::Color& c) {
     return {c.x, c.y, c.z, c.w};
 }
@@ -173,6 +186,7 @@ void BoardTrace::Describe(const TangleHopGame& board, nlohmann::json& frame) {
     const Tutorial* tutorial = board.tutorial();
     const Tutorial::Step* step = tutorial ? tutorial->current() : nullptr;
     frame["tutorial"] = step ? nlohmann::json(Tutorial::StepName(*step)) : nlohmann::json();
+    frame["hint"] = HintJson(board);
     nlohmann::json completed = nlohmann::json::array();
     for (const auto& key : board.completedHoleColors_)
         completed.push_back(key);

@@ -51,6 +51,7 @@ void TangleHopGame::Start() {
     _freeze.uses = _breakWall.uses = _autoSolve.uses = 1;
     UpdateBoosterLockState();
     _tutorial = std::make_unique<Tutorial>(*this, *_guideSprites);
+    _hint = std::make_unique<Hint>(*this, *_guideSprites);
 }
 
 Vec3 TangleHopGame::GridOriginFor(int cols, int rows) {
@@ -177,6 +178,7 @@ void TangleHopGame::Update() {
 void TangleHopGame::UpdateGuides() {
     const float dt = world().time.deltaTime;
     if (_tutorial) _tutorial->Update(dt);
+    if (_hint) _hint->Update(dt);
 }
 
 void TangleHopGame::UpdateSnakeVisuals() {

@@ -25,6 +25,7 @@
 #include "game/BoardSpace.h"
 #include "game/ColorSymbols.h"
 #include "game/GuideSprites.h"
+#include "game/Hint.h"
 #include "game/LevelData.h"
 #include "game/TangleSnake.h"
 #include "game/Tutorial.h"
@@ -144,8 +145,9 @@ public:
 
     // Whether the colour symbols are drawn this frame.
     bool colorSymbolsOn() const { return _colorSymbolsOn; }
-    // The first-play guidance of this board, or null before the board has started.
+    // The first-play guidance and the hint of this board, null before the board has started.
     const Tutorial* tutorial() const { return _tutorial.get(); }
+    const Hint* hint() const { return _hint.get(); }
     // Grows with every change of the position: a move, a broken wall, a snake sent flying.
     int positionVersion() const { return _positionVersion; }
 
@@ -156,6 +158,7 @@ public:
 private:
     friend struct BoardTrace;
     friend class Tutorial;
+    friend class Hint;
 
     static constexpr float TILE_FLASH_DURATION = 0.35f;
     static constexpr float HOLE_BOUNCE_PEAK_TIME = 0.08f;
@@ -306,6 +309,7 @@ private:
     std::unique_ptr<ColorSymbols> _colorSymbols;  // the atlas every symbol of the board uses
     std::unique_ptr<GuideSprites> _guideSprites;  // hand, ring and arrow
     std::unique_ptr<Tutorial> _tutorial;
+    std::unique_ptr<Hint> _hint;
     int _positionVersion = 0;
     bool _colorSymbolsOn = false;
     Vec3 shadowOffset_{0.0f};

@@ -18,6 +18,7 @@
 #include "game/BoardCameraFit.h"
 #include "game/BoardTrace.h"
 #include "game/CameraSwitcher.h"
+#include "game/HintSearch.h"
 #include "game/LevelManager.h"
 #include "game/LoseWinPanelManager.h"
 #include "game/SoundManager.h"
@@ -171,6 +172,8 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     state_->consent = InstallSdkStandIns(world, true, state_->timer);
     Brisklane::LevelManager::ForceReload();
     Brisklane::SoundManager::SetRecording(true);
+    // The hint's answer lands in the frame after the request on every run.
+    Brisklane::HintSearch::SetWaitForAnswers(true);
     if (!world.LoadSceneNow(config.firstScene)) {
         errors << "the first scene '" << config.firstScene << "' could not be loaded\n";
         return false;

@@ -225,7 +225,7 @@ TEST_P(LayoutTest, TheHomeButtonStaysInTheTopBarClearOfTheLabels) {
     const Engine::UiRect bar = RectOf("TopBar");
     EXPECT_TRUE(bar.Contains(home.min) && bar.Contains(home.max));
     EXPECT_LE(home.max.x, static_cast<float>(GetParam().width));
-    for (const char* label : {"CurrentLevelText", "TimerBack", "Hint"})
+    for (const char* label : {"CurrentLevelText", "TimerBack", "HintButton"})
         EXPECT_FALSE(Overlap(home, RectOf(label))) << label;
 }
 
