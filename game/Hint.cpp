@@ -36,13 +36,6 @@ void SetShown(const Engine::Handle<Engine::SpriteRenderer>& renderer, bool shown
     if (Engine::SpriteRenderer* r = renderer.Get()) r->gameObject().SetActive(shown);
 }
 
-Engine::GameObject* FindEvenInactive(const Engine::World& world, const std::string& name) {
-    for (Engine::GameObject* root : world.RootObjects()) {
-        if (Engine::GameObject* hit = TangleHopGame::FindInChildren(root, name)) return hit;
-    }
-    return nullptr;
-}
-
 bool Settled(const TangleHopGame& board) {
     for (const auto& handle : board.allSnakes()) {
         const TangleSnake* snake = handle.Get();
@@ -58,7 +51,7 @@ Hint::Hint(TangleHopGame& board, const GuideSprites& sprites) : board_(board) {
     ring_ = MakeGuide(world, board.gameObject(), "HintRing", sprites.ring());
     arrow_ = MakeGuide(world, board.gameObject(), "HintArrow", sprites.arrow());
 
-    if (Engine::GameObject* message = FindEvenInactive(world, "HintMessage")) {
+    if (Engine::GameObject* message = board.FindInactiveQuietly("HintMessage")) {
         message_ = message;
         if (Engine::Transform* text =
                 TangleHopGame::FindDeep(&message->transform, "HintMessageText")) {

@@ -108,10 +108,15 @@ GameObject* TangleHopGame::FindInChildren(GameObject* parent, const std::string&
 }
 
 GameObject* TangleHopGame::FindInactiveByName(const std::string& name) const {
+    if (GameObject* hit = FindInactiveQuietly(name)) return hit;
+    Engine::Log::Warning("Popup not found in scene: " + name);
+    return nullptr;
+}
+
+GameObject* TangleHopGame::FindInactiveQuietly(const std::string& name) const {
     for (GameObject* root : world().RootObjects()) {
         if (GameObject* hit = FindInChildren(root, name)) return hit;
     }
-    Engine::Log::Warning("Popup not found in scene: " + name);
     return nullptr;
 }
 

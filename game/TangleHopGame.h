@@ -97,6 +97,8 @@ public:
     // Scene search that also finds inactive objects.
     static GameObject* FindInChildren(GameObject* parent, const std::string& name);
     GameObject* FindInactiveByName(const std::string& name) const;
+    // The same search without the warning, for objects that a scene may well leave out.
+    GameObject* FindInactiveQuietly(const std::string& name) const;
     static Transform* FindDeep(Transform* parent, const std::string& name);
     // The text label on an object, or null.
     static Engine::Text* LabelOf(GameObject* object);

@@ -30,13 +30,6 @@ bool Playable(const TangleSnake& snake) {
            !snake.realWorldPositions.empty();
 }
 
-Engine::GameObject* FindEvenInactive(const Engine::World& world, const std::string& name) {
-    for (Engine::GameObject* root : world.RootObjects()) {
-        if (Engine::GameObject* hit = TangleHopGame::FindInChildren(root, name)) return hit;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 const char* Tutorial::StepName(Step step) {
@@ -103,7 +96,7 @@ Tutorial::Tutorial(TangleHopGame& board, const GuideSprites& sprites) : board_(b
     object->SetActive(false);
     hand_ = hand;
 
-    Engine::GameObject* caption = FindEvenInactive(world, "TutorialCaption");
+    Engine::GameObject* caption = board.FindInactiveQuietly("TutorialCaption");
     caption_ = caption;
     if (!caption) return;
     if (Engine::Transform* text =
