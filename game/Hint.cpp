@@ -76,7 +76,6 @@ Hint::Hint(TangleHopGame& board, const GuideSprites& sprites) : board_(board) {
         Engine::Log::Warning("Hint button not found in scene: HintButton");
         return;
     }
-    button_ = button;
     if (Engine::Transform* sign = TangleHopGame::FindDeep(&object->transform, "VideoSign")) {
         videoSign_ = &sign->gameObject();
     }

@@ -81,7 +81,6 @@ private:
     int version_ = 0;  // the board's position version the search or hint belongs to
     float time_ = 0.0f;
     HintSearch search_;
-    Engine::Handle<Engine::Button> button_;
     Engine::Handle<Engine::GameObject> videoSign_;
     Engine::Handle<Engine::GameObject> message_;
     Engine::Handle<Engine::Text> messageText_;
