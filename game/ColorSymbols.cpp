@@ -118,12 +118,6 @@ bool ColorSymbols::Covers(SymbolShape shape, float u, float v) {
     return false;
 }
 
-bool ColorSymbols::Enabled(const Engine::Prefs& prefs) {
-    // A static key: the board asks every frame, without building a string each time.
-    static const std::string key = PREFS_KEY;
-    return prefs.GetInt(key, 0) != 0;
-}
-
 ColorSymbols::ColorSymbols() {
     texture_ = std::make_shared<Engine::Texture2D>(CELL_PIXELS * SHAPE_COUNT, CELL_PIXELS);
     texture_->name = "ColorSymbols";

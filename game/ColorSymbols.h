@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Prefs.h"
 #include "engine/render/Sprite.h"
 
 namespace Brisklane {
@@ -18,7 +17,6 @@ class ColorSymbols {
 public:
     static constexpr int SHAPE_COUNT = 8;
     static constexpr int CELL_PIXELS = 32;  // one shape's square in the atlas
-    static constexpr const char* PREFS_KEY = "Settings_ColorSymbols";
 
     // The shape of a colour key: one per palette colour in palette order, the ring for any
     // key outside the palette (drawn grey).
@@ -26,9 +24,6 @@ public:
     static const char* ShapeName(SymbolShape shape);
     // Whether the point (u, v) of the shape's square, both in -1..1 with v up, is inside it.
     static bool Covers(SymbolShape shape, float u, float v);
-
-    // Whether the player has switched symbols on (off until set).
-    static bool Enabled(const Engine::Prefs& prefs);
 
     // Generates the atlas: every shape in white, anti-aliased, on a transparent square.
     ColorSymbols();

@@ -79,6 +79,7 @@ public:
     };
 
     void Start() override;
+    void OnDestroy() override;
     void Update() override;
     void OnEvent(const Engine::InputEvent& event) override;
 
@@ -110,12 +111,16 @@ public:
     // Generated textures, sprites and meshes of the board.
     // The white hard-edged disc, 64 pixels and one world unit across.
     static std::shared_ptr<Engine::Sprite> CreateDiscSprite();
-    // The ground texture: 20 pixels per cell, 1-pixel grid lines closing all four sides.
+    // The ground texture: 20 pixels per cell (fewer on grids over 51 cells a side, at most 1024
+    // pixels a side), 1-pixel grid lines closing all four sides.
     static std::shared_ptr<Engine::Texture2D> CreateGridTexture(int cols, int rows);
     // Merged walls: every build replaces all wall and border objects of the previous one.
     void BuildMergedWallVisuals();
     // The edge-connected groups of `cells` (4-neighbourhood).
     static std::vector<CellSet> WallGroups(const CellSet& cells);
+    // The cells in their order, each only at its first appearance: a wall listed many times is
+    // still one wall.
+    static std::vector<GridPos> WithoutRepeats(const std::vector<GridPos>& cells);
     // World-space meshes of one group: the block (top plus outer sides) and the top outline
     // (bands on edges towards free board cells, squares in concave corners).
     static std::shared_ptr<Engine::Mesh> BuildWallBlockMesh(const CellSet& group, Vec3 origin);
@@ -278,7 +283,9 @@ private:
     void FlashTile(Cell cell);
     void UpdateHoleBounce();
     void UpdateTileFlashes();
-    // Shows or hides every colour symbol as the player's setting says.
+    // Follows the player's colour symbols setting from the board's start on.
+    void ListenToSettings();
+    // Shows or hides every colour symbol as the setting says.
     void UpdateColorSymbols();
     // The bounce's scale factor `t` seconds into it (1 outside the bounce).
     static float HoleBounceFactor(float t);
@@ -313,7 +320,8 @@ private:
     std::unique_ptr<Tutorial> _tutorial;
     std::unique_ptr<Hint> _hint;
     int _positionVersion = 0;
-    bool _colorSymbolsOn = false;
+    bool _colorSymbolsOn = false;  // the setting, followed through GameSettings::Changed
+    int _settingsListener = 0;
     Vec3 shadowOffset_{0.0f};
     std::map<int64_t, Engine::Handle<GameObject>> obstacleObjects_;
     std::shared_ptr<Engine::Material> _wallMaterial;

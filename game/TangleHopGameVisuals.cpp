@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
+#include "game/GameSettings.h"
 #include "game/TangleColors.h"
 #include "game/TangleHopGame.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int DISC_SIZE = 64;
 constexpr int GRID_PIXELS_PER_CELL = 20;
+constexpr int GRID_TEXTURE_MAX_SIDE = 1024;  // pixels; grids of up to 51 cells keep 20 per cell
 constexpr float GROUND_HEIGHT = 0.001f;
 constexpr float FLASH_HEIGHT = 0.002f;
 constexpr float PLACEHOLDER_HEIGHT = 0.0675f;
@@ -129,8 +131,13 @@ std::shared_ptr<Engine::Material> TangleHopGame::CreateLitMaterial(Engine::Color
 }
 
 std::shared_ptr<Engine::Texture2D> TangleHopGame::CreateGridTexture(int cols, int rows) {
-    const int w = std::max(cols, 1) * GRID_PIXELS_PER_CELL;
-    const int h = std::max(rows, 1) * GRID_PIXELS_PER_CELL;
+    cols = std::clamp(cols, 0, GRID_TEXTURE_MAX_SIDE);
+    rows = std::clamp(rows, 0, GRID_TEXTURE_MAX_SIDE);
+    // Large grids get fewer pixels per cell, so the texture's memory stays bounded.
+    const int perCell =
+        std::clamp(GRID_TEXTURE_MAX_SIDE / std::max({cols, rows, 1}), 1, GRID_PIXELS_PER_CELL);
+    const int w = std::max(cols, 1) * perCell;
+    const int h = std::max(rows, 1) * perCell;
     auto texture = std::make_shared<Engine::Texture2D>(w, h);
     texture->filterMode = Engine::FilterMode::Bilinear;
     std::vector<Engine::Color> pixels(static_cast<size_t>(w) * static_cast<size_t>(h),
@@ -139,12 +146,12 @@ std::shared_ptr<Engine::Texture2D> TangleHopGame::CreateGridTexture(int cols, in
         return pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
     };
     for (int k = 0; k <= cols; ++k) {
-        const int x = std::clamp(k * GRID_PIXELS_PER_CELL, 0, w - 1);
+        const int x = std::clamp(k * perCell, 0, w - 1);
         for (int y = 0; y < h; ++y)
             at(x, y) = GRID_LINE_COLOR;
     }
     for (int k = 0; k <= rows; ++k) {
-        const int y = std::clamp(h - k * GRID_PIXELS_PER_CELL, 0, h - 1);
+        const int y = std::clamp(h - k * perCell, 0, h - 1);
         for (int x = 0; x < w; ++x)
             at(x, y) = GRID_LINE_COLOR;
     }
@@ -240,8 +247,20 @@ void TangleHopGame::GiveSnakesSymbols() {
     }
 }
 
+void TangleHopGame::ListenToSettings() {
+    // Read once and then followed, so that no frame looks up the preferences.
+    _colorSymbolsOn = GameSettings::ColorSymbols();
+    const Engine::Handle<TangleHopGame> self(this);
+    _settingsListener = GameSettings::Changed().Add([self](const SettingsValues& values) {
+        if (TangleHopGame* board = self.Get()) board->_colorSymbolsOn = values.colorSymbols;
+    });
+}
+
+void TangleHopGame::OnDestroy() {
+    if (_settingsListener != 0) GameSettings::Changed().Remove(_settingsListener);
+}
+
 void TangleHopGame::UpdateColorSymbols() {
-    _colorSymbolsOn = ColorSymbols::Enabled(world().prefs);
     for (auto& [key, hole] : holeVisuals_) {
         const GameObject* center = hole.center.Get();
         if (GameObject* symbol = hole.symbol.Get()) {

@@ -515,6 +515,7 @@ SolverResult SearchSpace::Solve(const SolverPosition& position, const SolverLimi
         statesSearched_ += nodes_.size();
     }
     result.statesSearched = statesSearched_;
+    if (!nodes_.empty()) result.startEstimate = nodes_[0].bound;
     switch (outcome) {
         case Outcome::Won:
             result.status = SolveStatus::Solved;

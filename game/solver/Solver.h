@@ -51,6 +51,8 @@ struct SolverResult {
     SolveStatus status = SolveStatus::Unknown;
     std::vector<SolverMove> moves;  // a shortest solution when solved
     size_t statesSearched = 0;      // distinct positions reached
+    size_t startEstimate = 0;       // the search's lower bound from the start: every snake's own
+                                    // way round the walls to its hole, as if alone on the board
     double seconds = 0.0;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/gl/Screenshot.h"
 #include "game/ColorSymbols.h"
+#include "game/GameSettings.h"
 #include "game/TangleColors.h"
 #include "game/TangleHopGame.h"
 
@@ -98,10 +99,10 @@ TEST_F(ColorSymbolsTest, TraceNamesTheShapeOfEveryKeyDrawnAndNothingWhenOff) {
         expected[key] = ColorSymbols::ShapeName(ColorSymbols::ShapeFor(key));
     EXPECT_EQ(on["symbols"], expected);
 
-    // The setting is read every frame: switching it off hides every symbol at once.
-    world().prefs.SetInt("Settings_ColorSymbols", 0);
+    // Switching the setting during play shows or hides every symbol in the next frame.
+    Brisklane::GameSettings::SetColorSymbols(false);
     EXPECT_EQ(session->Step({})["symbols"], json::object());
-    world().prefs.SetInt("Settings_ColorSymbols", 1);
+    Brisklane::GameSettings::SetColorSymbols(true);
     EXPECT_EQ(session->Step({})["symbols"], expected);
 }
 

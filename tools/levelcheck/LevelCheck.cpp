@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "game/LevelManager.h"
+#include "tools/levelcheck/LevelGenerate.h"
+#include "tools/levelcheck/LevelRender.h"
 
 namespace Brisklane::LevelTools {
 namespace {
@@ -48,9 +51,15 @@ std::string Verdict(const LevelReport& report, const SolverLimits& options) {
     const SolverResult& s = *report.solution;
     const std::string states = std::to_string(s.statesSearched) + " states searched";
     switch (s.status) {
-        case SolveStatus::Solved:
-            return std::string(report.ok ? "OK" : "FAIL") + ", shortest solution " +
-                   std::to_string(s.moves.size()) + " moves, " + states;
+        case SolveStatus::Solved: {
+            std::string text = std::string(report.ok ? "OK" : "FAIL") + ", shortest solution " +
+                               std::to_string(s.moves.size()) + " moves, " + states;
+            if (!report.measure) return text;
+            const LevelMeasure& m = *report.measure;
+            text += ", " + std::to_string(m.deadEnds) + " dead ends, " + std::to_string(m.traps) +
+                    " traps, grade " + GradeName(m.grade);
+            return text;
+        }
         case SolveStatus::None:
             return "FAIL, no solution (proved, " + states + ")";
         case SolveStatus::Unknown:
@@ -68,8 +77,12 @@ bool ParseCount(const std::string& text, size_t& out) {
 }
 
 constexpr const char* USAGE =
-    "usage: levelcheck [--solution] [--board] [--no-solve] [--strict] [--max-states N] "
-    "LEVEL_OR_FOLDER...\n";
+    "usage: levelcheck [--solution] [--board] [--no-solve] [--no-grade] [--strict] [--table] "
+    "[--max-states N] LEVEL_OR_FOLDER...\n"
+    "       levelcheck generate [--seed N] [--size COLSxROWS] [--snakes N] [--grade G] "
+    "[--tries N] [--max-states N] OUT.json\n"
+    "       levelcheck render [--game EXE] [--assets DIR] LEVEL OUT.png\n"
+    "       levelcheck sheet [--game EXE] [--assets DIR] [--columns N] DIR OUT.png\n";
 
 constexpr int MAX_DRAWN_SIDE = 100;
 
@@ -99,7 +112,10 @@ LevelReport CheckLevelFile(const std::filesystem::path& file, const CheckOptions
         report.findings.push_back(std::move(f));
     if (options.solve && !HasErrors(report.findings)) {
         report.solution = SolvePosition(PositionFromLevel(*report.level), options.solver);
-        if (report.solution->status == SolveStatus::Solved) AddTimeFinding(report);
+        if (report.solution->status == SolveStatus::Solved) {
+            AddTimeFinding(report);
+            if (options.measure) report.measure = MeasureLevel(*report.level, *report.solution);
+        }
     }
     const bool solved =
         !options.solve || (report.solution && report.solution->status == SolveStatus::Solved);
@@ -185,7 +201,47 @@ void PrintReport(const LevelReport& report, const CheckOptions& options, std::os
     }
 }
 
+void PrintTable(const std::vector<LevelReport>& reports, std::ostream& out) {
+    out << "| Level | Grid | Snakes | Moves | States | Own ways | Traps | Dead ends | Grade | "
+           "Wall saves | Flight saves | Time limit | Proof |\n"
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    for (const LevelReport& r : reports) {
+        out << "| " << r.file.stem().string() << " | ";
+        if (!r.level) {
+            out << "unreadable | | | | | | | | | | | |\n";
+            continue;
+        }
+        const LevelData& level = *r.level;
+        out << level.cols << " x " << level.rows << " | " << level.snakes.size() << " | ";
+        if (!r.solution || r.solution->status != SolveStatus::Solved) {
+            out << "not solved | | | | | | | | " << level.timeLimit << " s | |\n";
+            continue;
+        }
+        const SolverResult& s = *r.solution;
+        out << s.moves.size() << " | " << s.statesSearched << " | ";
+        if (r.measure) {
+            const LevelMeasure& m = *r.measure;
+            out << m.ownWays << " | " << m.traps << " | " << m.deadEnds << " | "
+                << GradeName(m.grade) << " | " << m.wallSaves << " | " << m.flightSaves << " | ";
+        } else {
+            out << "| | | | | | ";
+        }
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f s", s.seconds);
+        out << level.timeLimit << " s | " << seconds << " |\n";
+    }
+}
+
 int RunLevelCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && args[0] == "generate") {
+        return RunGenerate(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    }
+    if (!args.empty() && args[0] == "render") {
+        return RunRender(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    }
+    if (!args.empty() && args[0] == "sheet") {
+        return RunSheet(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    }
     CheckOptions options;
     std::vector<std::string> paths;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -198,6 +254,10 @@ int RunLevelCheck(const std::vector<std::string>& args, std::ostream& out, std::
             options.solve = false;
         } else if (arg == "--strict") {
             options.strict = true;
+        } else if (arg == "--no-grade") {
+            options.measure = false;
+        } else if (arg == "--table") {
+            options.table = true;
         } else if (arg == "--max-states") {
             if (i + 1 == args.size() || !ParseCount(args[i + 1], options.solver.maxStates)) {
                 err << "levelcheck: --max-states needs a positive whole number\n" << USAGE;
@@ -223,11 +283,15 @@ int RunLevelCheck(const std::vector<std::string>& args, std::ostream& out, std::
     for (const std::string& p : problems)
         err << "levelcheck: " << p << "\n";
     size_t failed = problems.size();
+    std::vector<LevelReport> reports;
     for (const auto& file : files) {
-        const LevelReport report = CheckLevelFile(file, options);
-        PrintReport(report, options, out);
+        LevelReport report = CheckLevelFile(file, options);
         if (!report.ok) ++failed;
+        // The table lists every level; verdicts and findings follow it for those that failed.
+        if (!options.table || !report.ok) PrintReport(report, options, options.table ? err : out);
+        if (options.table) reports.push_back(std::move(report));
     }
+    if (options.table) PrintTable(reports, out);
     out << files.size() << " level file(s) checked, " << failed << " failed\n";
     return failed == 0 ? 0 : 1;
 }
