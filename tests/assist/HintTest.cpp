@@ -174,6 +174,25 @@ TEST_F(HintTest, ShowsUntilThePlayerMovesAndNoSecondFreeHint) {
         EXPECT_EQ(Step()["hint"], nullptr);
 }
 
+// The answer comes from another thread, yet lands in the same frame on every run.
+TEST_F(HintTest, TheSameScriptShowsTheHintInTheSameFrameOnEveryRun) {
+    WriteLevels({LevelJson(6, 8, 90, {{"orange", {{1, 5}, {1, 6}}}, {"pink", {{4, 6}, {4, 7}}}},
+                           {{"orange", 1, 1}, {"pink", 4, 1}}, {{1, 4}})});
+    std::ofstream(prefsFile_)
+        << json{{"TutorialSeen_Drag", 1}, {"TutorialSeen_DraggableTail", 1}}.dump();
+    auto hints = [&] {
+        std::vector<json> shown;
+        for (const json& frame : Play({Click(3, "HintButton")}, 8))
+            shown.push_back(frame["hint"]);
+        return shown;
+    };
+    const std::vector<json> first = hints();
+    EXPECT_EQ(first[2], nullptr);
+    EXPECT_TRUE(first[3].contains("target")) << "in the frame after the press";
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(hints(), first);
+}
+
 TEST_F(HintTest, WaitsForASnakeSlidingIntoItsHoleBeforeItSearches) {
     // Orange reaches its hole in one step and then drains for a few tenths of a second.
     WriteLevels(
