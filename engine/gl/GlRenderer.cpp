@@ -127,6 +127,8 @@ struct GlRenderer::Impl {
     GLuint shadowTexture = 0;
     GLuint shadowFramebuffer = 0;
     uint64_t frame = 0;
+    // One past the frame whose uniforms each lit variant holds (0: none yet).
+    uint64_t litFrame[LIT_VARIANTS] = {};
 
     // Per-frame lists, kept to reuse their storage.
     std::vector<MeshItem> opaque;
@@ -162,7 +164,9 @@ struct GlRenderer::Impl {
 
     void UploadInstances();
     void RenderShadowMap(GLint targetFramebuffer);
-    void SetFrameUniforms();
+    // Makes lit variant `variant` current, its frame uniforms set once a frame.
+    const LitProgram& UseLit(int variant);
+    void SetFrameUniforms(const LitProgram& program);
     void DrawOpaque();
     // Draws `count` instances of `gpu` with `item`'s material from instance `first` on.
     void DrawMeshes(const MeshItem& item, const GpuMesh& gpu, size_t first, GLsizei count);
@@ -399,9 +403,17 @@ void GlRenderer::Impl::RenderShadowMap(GLint targetFramebuffer) {
     shadowsOn = true;
 }
 
-void GlRenderer::Impl::SetFrameUniforms() {
-    const LitProgram& p = programs.lit;
+const LitProgram& GlRenderer::Impl::UseLit(int variant) {
+    const LitProgram& p = programs.lit[variant];
     glState.UseProgram(p.id);
+    if (litFrame[variant] != frame + 1) {
+        SetFrameUniforms(p);
+        litFrame[variant] = frame + 1;
+    }
+    return p;
+}
+
+void GlRenderer::Impl::SetFrameUniforms(const LitProgram& p) {
     SetMatrix(p.viewProjection, viewProjection);
     SetMatrix(p.lightViewProjection, lightViewProjection);
     const Vec3 lightColor = light ? Vec3(light->color) * light->intensity : Vec3(0.0f);
@@ -412,7 +424,6 @@ void GlRenderer::Impl::SetFrameUniforms() {
     gl.Uniform3fv(p.cameraPosition, 1, glm::value_ptr(cameraPosition));
     gl.Uniform1f(p.shadowStrength, light ? glm::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
     gl.Uniform1f(p.shadowTapStep, shadowTapStep);
-    glState.BindTexture(UNIT_SHADOW, shadowTexture);
 }
 
 void GlRenderer::Impl::UploadInstances() {
@@ -427,19 +438,20 @@ void GlRenderer::Impl::UploadInstances() {
 
 void GlRenderer::Impl::DrawMeshes(const MeshItem& item, const GpuMesh& gpu, size_t first,
                                   GLsizei count) {
-    const LitProgram& p = programs.lit;
     const Material& material = *item.material;
     const bool standard = material.shader->kind == ShaderKind::Standard;
-    const float glossiness =
-        standard ? material.GetFloat("_Glossiness", 0.5f) : material.GetFloat("_Smoothness", 0.0f);
+    const float glossiness = glm::clamp(
+        standard ? material.GetFloat("_Glossiness", 0.5f) : material.GetFloat("_Smoothness", 0.0f),
+        0.0f, 1.0f);
     int shadowMode = 0;
     if (shadowsOn && item.renderer->receiveShadows)
         shadowMode = light->shadows == LightShadows::Soft ? 2 : 1;
+    // Without glossiness the highlight adds nothing.
+    const LitProgram& p = UseLit(LitVariantIndex(material.shader->kind == ShaderKind::Sprite,
+                                                 shadowMode, glossiness > 0.0f));
     gl.Uniform4fv(p.color, 1, glm::value_ptr(material.color));
-    gl.Uniform1f(p.glossiness, glm::clamp(glossiness, 0.0f, 1.0f));
+    gl.Uniform1f(p.glossiness, glossiness);
     gl.Uniform1f(p.specular, standard ? 1.0f : 0.5f);
-    gl.Uniform1i(p.shadowMode, shadowMode);
-    gl.Uniform1i(p.unlit, material.shader->kind == ShaderKind::Sprite ? 1 : 0);
     glState.BindTexture(UNIT_MAIN, textures.Get(material.mainTexture));
     glState.BindVertexArray(gpu.vao);
     instances.Attach(first);
@@ -559,7 +571,6 @@ void GlRenderer::Impl::DrawBlended() {
     for (const BlendItem& item : blended) {
         if (item.kind != BlendKind::Mesh) continue;
         drawBatchesUpTo(meshBreaks[nextMesh++]);
-        glState.UseProgram(programs.lit.id);  // its frame uniforms are still set
         const MeshItem& mesh = blendedMeshes[item.meshIndex];
         DrawMeshes(mesh, meshes.Get(*mesh.mesh), 1 + opaque.size() + item.meshIndex, 1);
     }
@@ -607,7 +618,7 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
         glState.Set(GL_DEPTH_TEST, true);
         glState.DepthFunc(GL_LESS);
         glState.Set(GL_BLEND, false);
-        r.SetFrameUniforms();
+        glState.BindTexture(UNIT_SHADOW, r.shadowTexture);
         r.DrawOpaque();
         r.DrawBlended();
         r.stats.opaqueMeshes = static_cast<int>(r.opaque.size());
