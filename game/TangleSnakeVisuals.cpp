@@ -3,6 +3,7 @@
 // that burst from the hole. The model (cells, histories, hole slide) stays in TangleSnake.cpp.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
@@ -666,11 +667,14 @@ void TangleSnake::UpdateTailIndicator() {
     if (canMoveByTail) {
         const Cell tail = segments.back();
         const Cell before = segments[segments.size() - 2];
-        if (tail.x == before.x - 1) {
+        // In 64 bits: the cells may lie anywhere in the 32-bit range.
+        const int64_t dx = static_cast<int64_t>(tail.x) - before.x;
+        const int64_t dy = static_cast<int64_t>(tail.y) - before.y;
+        if (dx == -1) {
             yaw = -90.0f;
-        } else if (tail.x == before.x + 1) {
+        } else if (dx == 1) {
             yaw = 90.0f;
-        } else if (tail.y == before.y + 1) {
+        } else if (dy == 1) {
             yaw = 180.0f;
         }
         if (isDragging && !dragFromHead && (dragLookDirX != 0.0f || dragLookDirZ != 0.0f)) {
