@@ -227,6 +227,11 @@ constexpr const char* VERSION = "#version 300 es\n";
 
 }  // namespace
 
+GLuint LinkProgram(const char* vertex, const char* fragment, const char* label,
+                   std::string* error) {
+    return Link({vertex}, {fragment}, label, error);
+}
+
 int LitVariantIndex(bool unlit, int shadowMode, bool specular) {
     if (unlit) return LIT_VARIANTS - 1;
     return shadowMode + (specular ? 3 : 0);

@@ -54,6 +54,9 @@ struct Programs {
     SpriteProgram sprite;
 };
 
+// Compiles and links one program; 0 with the compiler's message in *error.
+GLuint LinkProgram(const char* vertex, const char* fragment, const char* label, std::string* error);
+
 // Compiles and links all programs; false with the compiler's message in *error.
 bool BuildPrograms(Programs& programs, std::string* error);
 void DeletePrograms(Programs& programs);
