@@ -313,8 +313,13 @@ void BM_GameFrameAgainstFloor(benchmark::State& state) {
         state.SkipWithError(errors.str().c_str());
         return;
     }
+    nlohmann::json line;
     for (int i = 0; i < 300; ++i)
-        session.Step({});  // the consent step, the banner and a settled board
+        line = session.Step({});  // the consent step, the banner and a settled board
+    if (line.value("levelIndex", -1) != LEVEL_21_INDEX) {
+        state.SkipWithError("the game did not open Level 21");
+        return;
+    }
     Engine::GlRenderer renderer;
     if (!renderer.Init(&error)) {
         state.SkipWithError(error.c_str());
