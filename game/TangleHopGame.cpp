@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "game/LevelManager.h"
 #include "game/LoseWinPanelManager.h"
+#include "game/PauseMenu.h"
 #include "game/TangleColors.h"
 
 namespace Brisklane {
@@ -148,6 +149,8 @@ void TangleHopGame::OnEvent(const Engine::InputEvent& event) {
 }
 
 void TangleHopGame::Update() {
+    // A paused game keeps its board exactly as it is, drawing included.
+    if (PauseMenu::IsGamePaused()) return;
     UpdateHoleBounce();
     UpdateSnakeVisuals();
     HandleLevelNavigation();

@@ -128,6 +128,11 @@ public:
     bool isPlaying() const { return !gameOver_ && !levelComplete_; }
     const std::vector<Engine::Handle<TangleSnake>>& allSnakes() const { return snakes_; }
     const std::vector<GridPos>& obstacles() const { return levelObstacles_; }
+    // The level's holes in file order; empty before the board has started on a level.
+    const std::vector<LevelHole>& holes() const {
+        static const std::vector<LevelHole> none;
+        return levelHoles_ ? *levelHoles_ : none;
+    }
     const std::map<std::string, HoleVisual>& holeRecords() const { return holeVisuals_; }
     const std::vector<Engine::Handle<GameObject>>& mergedWallObjects() const {
         return _mergedWallObjects;

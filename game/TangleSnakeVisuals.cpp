@@ -91,6 +91,24 @@ std::shared_ptr<Engine::Texture2D> MarkerTexture(Color color, Covered covered) {
     return texture;
 }
 
+// Textures every snake draws with, made once: the renderer batches pieces by texture, so
+// snakes that share them are drawn together whatever their number. Colour comes from the
+// vertices (strip and sprite colours), never from the texture.
+const std::shared_ptr<Engine::Texture2D>& SharedBodyGradient() {
+    static const auto texture = TangleSnake::CreateCylinderGradient(GRADIENT_HEIGHT);
+    return texture;
+}
+
+const std::shared_ptr<Engine::Sprite>& SharedChevronSprite() {
+    static const auto sprite = WholeTextureSprite(TangleSnake::CreateChevronTexture());
+    return sprite;
+}
+
+const std::shared_ptr<Engine::Sprite>& SharedCrossSprite() {
+    static const auto sprite = WholeTextureSprite(TangleSnake::CreateCrossTexture());
+    return sprite;
+}
+
 void SetObjectActive(const Engine::Handle<SpriteRenderer>& renderer, bool active) {
     if (SpriteRenderer* r = renderer.Get()) r->gameObject().SetActive(active);
 }
@@ -142,7 +160,7 @@ void TangleSnake::CreateLineStrip() {
     const float width = cellSize_ * 0.75f;
     LineStrip* strip = AddStrip(gameObject(), snakeColor, width, width, ROUND_VERTICES,
                                 ROUND_VERTICES, BODY_ORDER);
-    strip->material->mainTexture = CreateCylinderGradient(GRADIENT_HEIGHT);
+    strip->material->mainTexture = SharedBodyGradient();
     lineStrip = strip;
 }
 
@@ -219,11 +237,11 @@ std::shared_ptr<Engine::Texture2D> TangleSnake::CreateCrossTexture() {
 }
 
 void TangleSnake::CreateTailIndicators() {
-    auto makeMarker = [this](const char* name, std::shared_ptr<Engine::Texture2D> texture,
+    auto makeMarker = [this](const char* name, const std::shared_ptr<Engine::Sprite>& sprite,
                              float across) {
         Engine::GameObject* object = world().CreateObject(name, &gameObject());
         auto* renderer = object->AddComponent<SpriteRenderer>();
-        renderer->sprite = WholeTextureSprite(std::move(texture));
+        renderer->sprite = sprite;
         renderer->color = WHITE;
         renderer->sortingOrder = TAIL_MARKER_ORDER;
         object->transform.localRotation = FlatRotation();
@@ -231,8 +249,8 @@ void TangleSnake::CreateTailIndicators() {
         object->SetActive(false);
         return renderer;
     };
-    tailArrowIndicator = makeMarker("TailArrow", CreateChevronTexture(), 0.35f * cellSize_);
-    tailXIndicator = makeMarker("TailX", CreateCrossTexture(), 0.4f * cellSize_);
+    tailArrowIndicator = makeMarker("TailArrow", SharedChevronSprite(), 0.35f * cellSize_);
+    tailXIndicator = makeMarker("TailX", SharedCrossSprite(), 0.4f * cellSize_);
 }
 
 // ---- Corner smoothing -----------------------------------------------------------------------

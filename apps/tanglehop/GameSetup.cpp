@@ -15,6 +15,7 @@
 #include "engine/ui/EventSystem.h"
 #include "game/GameComponents.h"
 #include "quillmoor/Monetization/MonetizationComponents.h"
+#include "quillmoor/Sdk/AdNetworkStandIn.h"
 #include "quillmoor/Sdk/ConsentStandIn.h"
 
 namespace TangleHop {
@@ -78,10 +79,9 @@ void ConfigureWorld(Engine::World& world, const std::string& dataDir,
     world.prefs.Open(prefsFile.empty() ? UserPrefsFile() : prefsFile);
 }
 
-std::shared_ptr<Quillmoor::Sdk::ConsentStandIn> InstallSdkStandIns(Engine::World& world,
-                                                                   bool headless,
-                                                                   Engine::IOneShotTimer& timer) {
-    return Quillmoor::Sdk::InstallConsentStandIn(world, headless, timer);
+SdkStandIns InstallSdkStandIns(Engine::World& world, bool headless, Engine::IOneShotTimer& timer) {
+    return {Quillmoor::Sdk::InstallConsentStandIn(world, headless, timer),
+            Quillmoor::Sdk::InstallAdNetworkStandIn(world, timer)};
 }
 
 }  // namespace TangleHop

@@ -18,6 +18,7 @@ std::optional<Engine::Key> KeyByName(const std::string& name) {
     if (name == "RightArrow") return Engine::Key::RightArrow;
     if (name == "LeftArrow") return Engine::Key::LeftArrow;
     if (name == "U") return Engine::Key::U;
+    if (name == "Escape") return Engine::Key::Escape;
     return std::nullopt;
 }
 
@@ -89,8 +90,11 @@ std::string ReadAppEvent(const json& e, ScriptEvent& out) {
         out.app = Engine::AppLifecycle::Background;
     } else if (state == "foreground") {
         out.app = Engine::AppLifecycle::Foreground;
+    } else if (state == "focusLost" || state == "focusGained") {
+        out.focus = state == "focusGained";
     } else {
-        return "\"app\" must be \"background\" or \"foreground\"";
+        return "\"app\" must be \"background\", \"foreground\", \"focusLost\" or "
+               "\"focusGained\"";
     }
     return e.contains("cell") || e.contains("screen") ? "an app event takes no position" : "";
 }
@@ -141,7 +145,7 @@ std::string ReadEvent(const json& e, ScriptEvent& out) {
     if (e.contains("key")) {
         out.kind = ScriptEvent::Kind::Key;
         const auto key = e["key"].is_string() ? KeyByName(e["key"]) : std::nullopt;
-        if (!key) return "\"key\" must be \"RightArrow\", \"LeftArrow\" or \"U\"";
+        if (!key) return "\"key\" must be \"RightArrow\", \"LeftArrow\", \"U\" or \"Escape\"";
         out.key = *key;
         return e.contains("cell") || e.contains("screen") ? "a key event takes no position" : "";
     }

@@ -205,6 +205,26 @@ TEST_F(LevelCheckCommand, PassesASolvableLevelAndPrintsItsMoves) {
     ASSERT_NE(last, std::string::npos) << out;
     EXPECT_NE(out.find("-> (3,0) into the hole", last), std::string::npos) << out;
     EXPECT_EQ(out.find("  6. "), std::string::npos) << out;
+    EXPECT_NE(out.find(" states searched, 0 dead ends, 0 traps, grade 1 (first steps)\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(LevelCheckCommand, TablesAFolderAndListsFailuresAfterIt) {
+    Write("Level_1.json", With(""));
+    Write("Level_2.json", With(R"("timeLimit":0)"));
+    EXPECT_EQ(Run({"--table", folder_.string()}), 1);
+    const std::string out = out_.str();
+    EXPECT_EQ(out.find("| Level | Grid | Snakes | Moves | States | Own ways | Traps | Dead ends | "
+                       "Grade | Wall saves | Flight saves | Time limit | Proof |\n"),
+              0u)
+        << out;
+    EXPECT_NE(out.find("| Level_1 | 4 x 4 | 1 | 5 | "), std::string::npos) << out;
+    EXPECT_NE(out.find(" | 5 | 0 | 0 | 1 (first steps) | 0 | 5 | 60 s | "), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("| Level_2 | 4 x 4 | 1 | not solved |"), std::string::npos) << out;
+    EXPECT_NE(err_.str().find("Level_2.json: error: "), std::string::npos) << err_.str();
+    EXPECT_EQ(err_.str().find("Level_1.json"), std::string::npos) << err_.str();
 }
 
 TEST(LevelCheckBoard, DrawsWallsHolesAndSnakesWithALegend) {
@@ -248,21 +268,20 @@ TEST_F(LevelCheckCommand, FailsBrokenFilesNamingEachOne) {
 }
 
 TEST_F(LevelCheckCommand, ReportsUnsolvableAndCappedSearches) {
-    // Lint-clean, but the tail is locked and the head cannot turn back past its own body.
+    // Lint-clean, but the tail is locked and the head cannot turn back past its own body: it
+    // can only go up and retreat again.
     const std::string stuck =
         Write("Level_6.json",
               R"({"cols":1,"rows":4,"holes":[{"colorKey":"red","position":{"x":0,"y":3}}],
             "snakes":[{"colorKey":"red","canMoveByTail":false,
                        "segments":[{"x":0,"y":1},{"x":0,"y":2}]}]})");
     EXPECT_EQ(Run({stuck}), 1);
-    EXPECT_NE(out_.str().find("FAIL, no solution: every reachable position searched"),
-              std::string::npos)
-        << out_.str();
-    EXPECT_NE(out_.str().find(", without retreats of head-only snakes"), std::string::npos)
-        << out_.str();
+    EXPECT_NE(out_.str().find("FAIL, no solution (proved"), std::string::npos) << out_.str();
     const std::string file = Write("Level_7.json", With(""));
     EXPECT_EQ(Run({"--max-states", "3", file}), 1);
-    EXPECT_NE(out_.str().find("FAIL, gave up after 3 states"), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("FAIL, unknown: the search reached its cap of 3 states"),
+              std::string::npos)
+        << out_.str();
 }
 
 TEST_F(LevelCheckCommand, StrictTurnsWarningsIntoFailures) {
