@@ -160,4 +160,22 @@ TEST(SolverBoard, AStepBackNeedsTheCellTheOtherEndLeftToBeFree) {
         std::none_of(legal.begin(), legal.end(), [](const SolverMove& m) { return m.snake == 0; }));
 }
 
+TEST(LevelSolver, AMoveLimitProvesEveryWayLonger) {
+    for (const LevelTests::SolverCase& c : SOLVER_CASES) {
+        if (c.status != SolveStatus::Solved || c.moves == 0) continue;
+        const SolverPosition start = PositionFromLevel(Level(c.level));
+        SolverLimits limits;
+        limits.maxMoves = c.moves;
+        const SolverResult enough = SolvePosition(start, limits);
+        EXPECT_EQ(enough.status, SolveStatus::Solved) << c.why;
+        EXPECT_EQ(enough.moves.size(), c.moves) << c.why;
+        limits.maxMoves = c.moves - 1;
+        EXPECT_EQ(SolvePosition(start, limits).status, SolveStatus::Longer) << c.why;
+    }
+    // A level that cannot be won at all stays a proof of none under a limit too.
+    SolverLimits limits;
+    limits.maxMoves = 3;
+    EXPECT_EQ(SolvePosition(RedInTheBay({}), limits).status, SolveStatus::None);
+}
+
 }  // namespace
