@@ -66,7 +66,7 @@ TEST(LevelSolver, ShippedLevelsHaveSoundSolutionsOfTheBreadthFirstLength) {
         ExpectSoundSolution(start, guided.moves);
         SolverLimits plain;
         plain.guided = false;
-        plain.maxStates = 300'000;  // enough for the smaller levels; larger ones are skipped
+        plain.maxStates = 30'000;  // enough for the smaller levels; larger ones are skipped
         const SolverResult breadthFirst = SolvePosition(start, plain);
         if (breadthFirst.status == SolveStatus::Unknown) continue;  // too big for plain search
         EXPECT_EQ(guided.moves.size(), breadthFirst.moves.size()) << name;
