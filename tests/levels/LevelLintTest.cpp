@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "game/LevelData.h"
@@ -63,8 +65,6 @@ const LintCase LINT_CASES[] = {
     {"a time limit of zero loses at once", R"("timeLimit":0)", Severity::Error,
      "lost in its first frame"},
     {"grid without cells", R"("cols":0)", Severity::Error, "must both be at least 1"},
-    {"a grid too large to walk", R"("cols":100000,"rows":100000)", Severity::Error,
-     "cannot be checked"},
     {"a colour missing from the palette",
      R"("holes":[{"colorKey":"Red","position":{"x":3,"y":0}}],
         "snakes":[{"colorKey":"Red","segments":[{"x":0,"y":0}]}])",
@@ -124,6 +124,32 @@ std::string CaseName(const ::testing::TestParamInfo<LintCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mistakes, LintCases, ::testing::ValuesIn(LINT_CASES), CaseName);
+
+// No file can hold such a grid (the reader refuses sides over 200); a record built in code can.
+TEST(LevelLint, ReportsAGridTooLargeToWalkInsteadOfWalkingIt) {
+    Brisklane::LevelData huge;
+    huge.cols = 100000;
+    huge.rows = 100000;
+    const auto findings = LintLevel(huge);
+    EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
+        return f.severity == Severity::Error &&
+               f.message.find("cannot be checked") != std::string::npos;
+    }));
+}
+
+// Cells at the ends of the 32-bit range (built in code; files are limited) are compared
+// without overflow: the sanitizer build fails on any.
+TEST(LevelLint, ComparesCellsAtTheEndsOfTheIntegerRange) {
+    constexpr int32_t LOW = std::numeric_limits<int32_t>::min();
+    constexpr int32_t HIGH = std::numeric_limits<int32_t>::max();
+    Brisklane::LevelData level;
+    level.snakes = {{"red", true, {{LOW, HIGH}, {HIGH, LOW}}}};
+    level.obstacles = {{HIGH, HIGH}};
+    const auto findings = LintLevel(level);
+    EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
+        return f.message.find("are not orthogonal neighbours") != std::string::npos;
+    }));
+}
 
 TEST(LevelLint, CleanLevelHasNoFindings) {
     std::string error;
