@@ -14,6 +14,15 @@
 
 namespace Brisklane {
 
+std::vector<GridPos> TangleHopGame::WithoutRepeats(const std::vector<GridPos>& cells) {
+    std::vector<GridPos> unique;
+    CellSet seen;
+    for (const GridPos& p : cells) {
+        if (seen.insert(p.ToCell()).second) unique.push_back(p);
+    }
+    return unique;
+}
+
 void TangleHopGame::Start() {
     const LevelData* level = LevelManager::GetCurrentLevel();
     if (!level) {
@@ -27,7 +36,7 @@ void TangleHopGame::Start() {
     levelTime_ = level->timeLimit;
     levelHoles_ = &level->holes;
     levelSnakes_ = &level->snakes;
-    levelObstacles_ = level->obstacles;
+    levelObstacles_ = WithoutRepeats(level->obstacles);
 
     CreateSprites();
     CalculateGridOrigin();

@@ -6,6 +6,7 @@
 #include "apps/tanglehop/ExampleTrace.h"
 #include "apps/tanglehop/GameSetup.h"
 #include "apps/tanglehop/MonetizationTrace.h"
+#include "apps/tanglehop/NetworkAdPause.h"
 #include "apps/tanglehop/OverlayTrace.h"
 #include "apps/tanglehop/SessionTimer.h"
 #include "apps/tanglehop/ShellTrace.h"
@@ -25,6 +26,7 @@
 #include "game/TangleHopGame.h"
 #include "game/TitleCardSnake.h"
 #include "quillmoor/Monetization/Platform.h"
+#include "quillmoor/Sdk/AdNetworkStandIn.h"
 #include "quillmoor/Sdk/ConsentStandIn.h"
 
 namespace TangleHop {
@@ -134,7 +136,8 @@ struct HeadlessSession::State {
     LogCollector log;
     Engine::World world;
     MonetizationTrace monetization;
-    std::shared_ptr<Quillmoor::Sdk::ConsentStandIn> consent;
+    SdkStandIns sdks;
+    std::unique_ptr<NetworkAdPause> adPause;
     float dt = 1.0f / 60.0f;
     int frame = 0;
     bool sceneLoaded = false;
@@ -146,12 +149,17 @@ struct HeadlessSession::State {
     ~State() {
         // The module and the consent service are process-wide; neither may keep this timer.
         if (&Quillmoor::Platform::Timer() == &timer) Quillmoor::Platform::SetTimer(nullptr);
-        if (Quillmoor::Sdk::ConsentSdk::Get() == consent) Quillmoor::Sdk::ConsentSdk::Install({});
+        if (Quillmoor::Sdk::ConsentSdk::Get() == sdks.consent) {
+            Quillmoor::Sdk::ConsentSdk::Install({});
+        }
+        if (Quillmoor::Sdk::MobileAds::Get() == sdks.adNetwork)
+            Quillmoor::Sdk::MobileAds::Install({});
     }
 
-    // One frame of the world, then the timer's callbacks that came due in it.
+    // One frame of the world, then the timer's callbacks that came due in it. Game time stands
+    // still while the ad network's advertisement is on screen.
     void StepWorld() {
-        world.Step(dt);
+        world.Step(adPause ? adPause->GameStep(dt) : dt, dt);
         timer.FireDue(world.time.unscaledTime);
     }
 };
@@ -174,7 +182,8 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     // A session starts in the foreground, whatever an earlier one in this process left.
     Engine::AppState::Report(Engine::AppLifecycle::Foreground);
     Engine::AppState::ReportFocus(true);
-    state_->consent = InstallSdkStandIns(world, true, state_->timer);
+    state_->sdks = InstallSdkStandIns(world, true, state_->timer);
+    state_->adPause = std::make_unique<NetworkAdPause>(state_->sdks.adNetwork);
     Brisklane::LevelManager::ForceReload();
     Brisklane::SoundManager::SetRecording(true);
     if (!world.LoadSceneNow(config.firstScene)) {

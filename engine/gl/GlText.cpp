@@ -43,7 +43,8 @@ std::string GlyphFont::DefaultFontPath() {
     return {};
 }
 
-std::unique_ptr<GlyphFont> GlyphFont::Open(const std::string& path, std::string* error) {
+std::unique_ptr<GlyphFont> GlyphFont::Open(const std::string& path, TextureAtlas& atlas,
+                                           std::string* error) {
     if (path.empty()) {
         if (error) *error = "the DejaVu Sans font (fonts-dejavu-core) is not installed";
         return nullptr;
@@ -57,40 +58,50 @@ std::unique_ptr<GlyphFont> GlyphFont::Open(const std::string& path, std::string*
         if (error) *error = path + ": cannot open the font: " + TTF_GetError();
         return nullptr;
     }
-    return std::unique_ptr<GlyphFont>(new GlyphFont(font));
+    return std::unique_ptr<GlyphFont>(new GlyphFont(font, atlas));
 }
 
-GlyphFont::GlyphFont(TTF_Font* font)
+GlyphFont::GlyphFont(TTF_Font* font, TextureAtlas& atlas)
     : font_(font),
       ascent_(static_cast<float>(TTF_FontAscent(font))),
       lineHeight_(static_cast<float>(TTF_FontLineSkip(font))),
-      pixels_(static_cast<size_t>(ATLAS_SIZE) * ATLAS_SIZE * 4, 0) {
-    for (size_t i = 0; i < pixels_.size(); i += 4)
-        pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255;
-}
+      atlas_(atlas) {}
 
 GlyphFont::~GlyphFont() {
-    if (texture_) gl.DeleteTextures(1, &texture_);
     TTF_CloseFont(font_);
 }
 
+template <class T>
+const T* GlyphFont::Known<T>::Find(uint32_t codepoint) const {
+    if (codepoint < DIRECT) return present[codepoint] ? &direct[codepoint] : nullptr;
+    const auto it = others.find(codepoint);
+    return it != others.end() ? &it->second : nullptr;
+}
+
+template <class T>
+const T& GlyphFont::Known<T>::Add(uint32_t codepoint, const T& value) {
+    if (codepoint >= DIRECT) return others.emplace(codepoint, value).first->second;
+    direct[codepoint] = value;
+    present[codepoint] = true;
+    return direct[codepoint];
+}
+
 GlyphMetrics GlyphFont::Glyph(uint32_t codepoint) const {
-    if (auto it = metrics_.find(codepoint); it != metrics_.end()) return it->second;
+    if (const GlyphMetrics* known = metrics_.Find(codepoint)) return *known;
     int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
     GlyphMetrics m;
     if (TTF_GlyphMetrics32(font_, codepoint, &minX, &maxX, &minY, &maxY, &advance) == 0) {
         m = {static_cast<float>(advance), static_cast<float>(minX), static_cast<float>(maxX),
              static_cast<float>(minY), static_cast<float>(maxY)};
     }
-    metrics_.emplace(codepoint, m);
-    return m;
+    return metrics_.Add(codepoint, m);
 }
 
 const AtlasGlyph& GlyphFont::AtlasEntry(uint32_t codepoint) {
-    if (auto it = atlas_.find(codepoint); it != atlas_.end()) return it->second;
+    if (const AtlasGlyph* known = glyphs_.Find(codepoint)) return *known;
     AtlasGlyph glyph;
     if (codepoint != ' ' && TTF_GlyphIsProvided32(font_, codepoint)) Rasterise(codepoint, glyph);
-    return atlas_.emplace(codepoint, glyph).first->second;
+    return glyphs_.Add(codepoint, glyph);
 }
 
 bool GlyphFont::Rasterise(uint32_t codepoint, AtlasGlyph& out) {
@@ -101,14 +112,10 @@ bool GlyphFont::Rasterise(uint32_t codepoint, AtlasGlyph& out) {
     SDL_FreeSurface(rendered);
     if (!surface) return false;
     const InkBox ink = FindInk(*surface);
-    const int w = ink.maxX - ink.minX + 1;
-    const int h = ink.maxY - ink.minY + 1;
-    if (!ink.empty() && penX_ + w + PADDING > ATLAS_SIZE) {
-        penX_ = 0;
-        penY_ += rowHeight_ + PADDING;
-        rowHeight_ = 0;
-    }
-    if (ink.empty() || penY_ + h + PADDING > ATLAS_SIZE) {
+    const std::optional<TextureAtlas::Rect> cell =
+        ink.empty() ? std::nullopt
+                    : atlas_.Reserve(ink.maxX - ink.minX + 1, ink.maxY - ink.minY + 1);
+    if (!cell) {
         if (!ink.empty() && !fullReported_) {
             Log::Warning("Text: the glyph atlas is full; further characters are not drawn");
             fullReported_ = true;
@@ -118,44 +125,20 @@ bool GlyphFont::Rasterise(uint32_t codepoint, AtlasGlyph& out) {
     }
     // The atlas is stored bottom row first like every texture, so surface row y (top down)
     // goes to atlas row (top of the cell) - y.
-    const int cellTop = penY_ + h - 1;
-    for (int y = 0; y < h; ++y) {
+    const int cellTop = cell->y + cell->height - 1;
+    for (int y = 0; y < cell->height; ++y) {
         const auto* row = static_cast<const uint8_t*>(surface->pixels) +
                           (ink.minY + y) * surface->pitch + ink.minX * 4;
-        uint8_t* dest = &pixels_[(static_cast<size_t>(cellTop - y) * ATLAS_SIZE + penX_) * 4];
-        for (int x = 0; x < w; ++x)
-            dest[x * 4 + 3] = row[x * 4 + 3];
+        for (int x = 0; x < cell->width; ++x)
+            atlas_.Pixel(cell->x + x, cellTop - y)[3] = row[x * 4 + 3];
     }
     SDL_FreeSurface(surface);
-    const float size = static_cast<float>(ATLAS_SIZE);
-    out.uvMin = Vec2(static_cast<float>(penX_), static_cast<float>(penY_)) / size;
-    out.uvMax = Vec2(static_cast<float>(penX_ + w), static_cast<float>(penY_ + h)) / size;
+    atlas_.Changed();
+    const AtlasArea area = atlas_.AreaOf(*cell);
+    out.uvMin = area.uvMin;
+    out.uvMax = area.uvMax;
     out.visible = true;
-    penX_ += w + PADDING;
-    rowHeight_ = std::max(rowHeight_, h);
-    dirty_ = true;
     return true;
-}
-
-GLuint GlyphFont::AtlasTexture() {
-    if (!texture_) {
-        gl.GenTextures(1, &texture_);
-        gl.BindTexture(GL_TEXTURE_2D, texture_);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    }
-    if (dirty_) {
-        gl.BindTexture(GL_TEXTURE_2D, texture_);
-        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ATLAS_SIZE, ATLAS_SIZE, 0, GL_RGBA,
-                      GL_UNSIGNED_BYTE, pixels_.data());
-        // Small labels are drawn well below the reference size; mipmaps keep them smooth.
-        gl.GenerateMipmap(GL_TEXTURE_2D);
-        dirty_ = false;
-    }
-    return texture_;
 }
 
 }  // namespace Engine

@@ -261,7 +261,8 @@ int SdlApp::Run(World& world, const std::function<void(int, int)>& afterRender) 
         UpdateScreenSize(world);
         const float step =
             frames == 0 ? FIRST_FRAME_STEP : std::min(static_cast<float>(unscaled), MAX_FRAME_STEP);
-        world.Step(step, static_cast<float>(unscaled));
+        const float gameStep = app.settings.gameStep ? app.settings.gameStep(step) : step;
+        world.Step(gameStep, static_cast<float>(unscaled));
         unscaled = 0.0;
         app.renderer->RenderFrame(world, world.screen.width, world.screen.height);
         if (afterRender) afterRender(world.screen.width, world.screen.height);
