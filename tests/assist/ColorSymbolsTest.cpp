@@ -32,7 +32,7 @@ std::vector<std::string> AllKeys() {
 TEST(ColorSymbolShapes, EveryKeyHasItsOwnShapeAndEveryShapeItsOwnPixels) {
     const ColorSymbols atlas;
     std::set<std::string> names;
-    std::set<std::vector<uint8_t>> pictures;
+    std::vector<std::vector<uint8_t>> pictures;
     for (const std::string& key : AllKeys()) {
         const SymbolShape shape = ColorSymbols::ShapeFor(key);
         names.insert(ColorSymbols::ShapeName(shape));
@@ -54,10 +54,11 @@ TEST(ColorSymbolShapes, EveryKeyHasItsOwnShapeAndEveryShapeItsOwnPixels) {
             }
         }
         EXPECT_GT(covered, 60) << key << " draws a visible shape";
-        pictures.insert(alpha);
+        for (size_t i = 0; i < pictures.size(); ++i)
+            EXPECT_NE(pictures[i], alpha) << key << " looks like " << AllKeys()[i];
+        pictures.push_back(alpha);
     }
     EXPECT_EQ(names.size(), AllKeys().size());
-    EXPECT_EQ(pictures.size(), AllKeys().size());
     EXPECT_EQ(ColorSymbols::ShapeFor("Orange"), SymbolShape::Ring) << "keys match exactly";
 }
 
