@@ -766,4 +766,12 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+size_t GlRenderer::ReleaseUnused() {
+    Impl& r = *impl_;
+    r.textures.Sweep();
+    r.meshes.Sweep();
+    r.merged.Sweep(1);
+    return r.textures.size() + r.meshes.size() + r.merged.size();
+}
+
 }  // namespace Engine

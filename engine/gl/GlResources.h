@@ -29,6 +29,7 @@ public:
     GLuint white() const { return white_; }
     // Frees the GPU copies of textures that no longer exist.
     void Sweep();
+    size_t size() const { return entries_.size(); }
 
 private:
     struct Entry {
@@ -55,6 +56,7 @@ public:
     // The GL copy of `mesh`, uploaded or rebuilt as needed.
     GpuMesh Get(const std::shared_ptr<Mesh>& mesh);
     void Sweep();
+    size_t size() const { return entries_.size(); }
 
 private:
     struct Entry {
@@ -108,6 +110,7 @@ public:
     GpuMesh Get(uint64_t owner, std::span<const MeshInstance> instances);
     // Frees the copies no group has used for `frames` frames.
     void Sweep(uint64_t frames);
+    size_t size() const { return entries_.size(); }
 
 private:
     struct Entry {
