@@ -72,6 +72,23 @@ private:
     std::vector<uint32_t> indexStaging_;
 };
 
+// FNV-1a over the bytes of what is added: a cheap fingerprint of what a frame would draw.
+class Fingerprint {
+public:
+    template <class T>
+    void Add(const T& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (size_t i = 0; i < sizeof(T); ++i) {
+            hash_ ^= bytes[i];
+            hash_ *= 1099511628211ull;
+        }
+    }
+    uint64_t value() const { return hash_; }
+
+private:
+    uint64_t hash_ = 14695981039346656037ull;
+};
+
 // One world-space copy of several meshes that share a material, so that they are one draw
 // call. Kept from frame to frame and rebuilt only when a mesh or a placement changes.
 struct MeshInstance {
