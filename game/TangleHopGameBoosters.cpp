@@ -219,6 +219,7 @@ void TangleHopGame::BreakWallAtCell(Cell cell) {
     }
     obstacleObjects_.erase(placeholder);
     _wallPositions.erase(cell);
+    _positionVersion++;
     BuildMergedWallVisuals();
     _breakingWall = false;
     _breakWall.uses -= 1;
@@ -377,6 +378,7 @@ Engine::Routine TangleHopGame::AutoSolveFlight(Engine::Handle<TangleSnake> handl
     if (!snake) co_return;
     snake->autoSolving = true;
     snake->autoSolveLookTarget = holePos;
+    _positionVersion++;
     if (draggingSnake_.Get() == snake) {
         draggingSnake_ = nullptr;
         draggingEnd_.clear();

@@ -21,6 +21,7 @@
 #include "game/BoardCameraFit.h"
 #include "game/BoardTrace.h"
 #include "game/CameraSwitcher.h"
+#include "game/HintSearch.h"
 #include "game/LevelManager.h"
 #include "game/LoseWinPanelManager.h"
 #include "game/SoundManager.h"
@@ -189,6 +190,8 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     state_->adPause = std::make_unique<NetworkAdPause>(state_->sdks.adNetwork);
     Brisklane::LevelManager::ForceReload();
     Brisklane::SoundManager::SetRecording(config.traced);
+    // The hint's answer lands in the frame after the request on every run.
+    Brisklane::HintSearch::SetWaitForAnswers(true);
     if (!world.LoadSceneNow(config.firstScene)) {
         errors << "the first scene '" << config.firstScene << "' could not be loaded\n";
         return false;

@@ -326,6 +326,28 @@ TEST_F(HeadlessRunTest, TheDocumentedExampleScriptWinsLevelOne) {
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "PlayGameWin"), sounds.end());
 }
 
+// The documented pause example: a lost focus pauses and its return does not resume, Resume
+// and Escape do, and Escape closes the settings over the pause panel before it resumes.
+TEST_F(HeadlessRunTest, TheDocumentedPauseExampleStopsTheBoardUntilThePlayerResumes) {
+    const RunResult r =
+        Play(std::string(TANGLEHOP_SOURCE_DIR) + "/docs/examples/pause-and-resume.json");
+    ASSERT_EQ(r.status, 0) << testing::PrintToString(r.errorLines);
+    const auto frames = Trace();
+    ASSERT_EQ(frames.size(), 40u);
+    auto paused = [&](int frame) { return frames[frame - 1].at("paused") == true; };
+    for (int frame : {4, 8, 11, 20, 29})
+        EXPECT_TRUE(paused(frame)) << frame;
+    for (int frame : {3, 12, 19, 30})
+        EXPECT_FALSE(paused(frame)) << frame;
+    EXPECT_EQ(frames[10].at("timeLeft"), frames[2].at("timeLeft")) << "the clock stood still";
+    EXPECT_EQ(frames[10].at("snakes"), frames[2].at("snakes")) << "and the held snake with it";
+    EXPECT_LT(frames[12].at("timeLeft").get<double>(), frames[10].at("timeLeft").get<double>());
+    EXPECT_EQ(frames[25].at("settings").at("soundOn"), false);
+    EXPECT_EQ(frames[27].at("settings").at("shown"), false);
+    EXPECT_EQ(json::parse(TestSupport::ReadFile(Prefs())).value("Settings_SoundOn", -1), 0)
+        << "the setting is saved at once";
+}
+
 TEST_F(HeadlessRunTest, TheSameScriptGivesTheSameTrace) {
     const std::string script =
         std::string(TANGLEHOP_SOURCE_DIR) + "/docs/examples/play-level-1.json";
