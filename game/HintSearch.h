@@ -16,8 +16,9 @@ namespace Brisklane {
 
 class HintSearch {
 public:
-    // Distinct positions the hint may search before it gives up (a few tenths of a second).
-    static constexpr size_t MAX_STATES = 400'000;
+    // Distinct positions the hint may search before it gives up: well above what any shipped
+    // level needs from its start, and a fraction of a second on a phone.
+    static constexpr size_t MAX_STATES = 1'000'000;
 
     // Whether polls wait for the answer: true for deterministic frames, false (the default)
     // for a game that must never stall.
