@@ -176,7 +176,7 @@ void Hint::TakeAnswer(const SolverResult& result) {
             state_ = State::Unwinnable;
             return;
         case SolveStatus::Unknown:
-        case SolveStatus::Longer:  // no move limit is set, so only for completeness
+        case SolveStatus::Longer:  // only with a move limit, which the hint does not set
         case SolveStatus::Invalid:
             // Not the player's fault: the hint is given back.
             freeHints_++;

@@ -273,7 +273,13 @@ bool Prefs::KeepBackup() {
     if (kind != Kind::Missing && kind != Kind::Regular) return true;  // not ours to replace
     const fs::path temp = TemporaryFileFor(backup);
     if (files_->KindOf(temp) == Kind::Regular) files_->Remove(temp);
-    if (!files_->Link(file_, temp)) return false;
+    // Linking a name that another process's save replaces at that moment fails once; the
+    // name stands for the newer file right after.
+    constexpr int LINK_ATTEMPTS = 3;
+    bool linked = false;
+    for (int attempt = 0; attempt < LINK_ATTEMPTS && !linked; ++attempt)
+        linked = files_->Link(file_, temp);
+    if (!linked) return false;
     if (files_->Rename(temp, backup)) return true;
     files_->Remove(temp);
     return false;

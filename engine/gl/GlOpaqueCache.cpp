@@ -14,17 +14,12 @@ void main() {
 }
 )";
 
-// Pixel for pixel, depth included, so what is drawn over it is hidden exactly as before.
+// Pixel for pixel.
 const char* const COPY_FRAGMENT = R"(#version 300 es
-precision highp float;
-uniform highp sampler2D uColor;
-uniform highp sampler2D uDepth;
+precision mediump float;
+uniform sampler2D uColor;
 out vec4 fragColor;
-void main() {
-    ivec2 p = ivec2(gl_FragCoord.xy);
-    fragColor = texelFetch(uColor, p, 0);
-    gl_FragDepth = texelFetch(uDepth, p, 0).r;
-}
+void main() { fragColor = texelFetch(uColor, ivec2(gl_FragCoord.xy), 0); }
 )";
 
 GLuint MakeTexture(GLint unit, GLint format, GLenum pixelFormat, GLenum type, int width,
@@ -56,7 +51,6 @@ bool OpaqueCache::Init(std::string* error) {
     if (!program_) return false;
     gl.UseProgram(program_);
     gl.Uniform1i(gl.GetUniformLocation(program_, "uColor"), UNIT_MAIN);
-    gl.Uniform1i(gl.GetUniformLocation(program_, "uDepth"), UNIT_SHADOW);
     gl.GenVertexArrays(1, &vertexArray_);
     return true;
 }
@@ -97,13 +91,9 @@ void OpaqueCache::Keep(uint64_t signature) {
 int OpaqueCache::CopyOut() {
     glState.UseProgram(program_);
     glState.BindTexture(UNIT_MAIN, color_);
-    glState.BindTexture(UNIT_SHADOW, depth_);
     glState.BindVertexArray(vertexArray_);
     glState.Set(GL_BLEND, false);
-    // Depth is only written with the test on.
-    glState.Set(GL_DEPTH_TEST, true);
-    glState.DepthFunc(GL_ALWAYS);
-    glState.DepthMask(true);
+    glState.Set(GL_DEPTH_TEST, false);
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
     return 1;
 }

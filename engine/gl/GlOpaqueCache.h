@@ -1,7 +1,8 @@
-// The opaque part of a frame (the cleared background, the lit meshes with their shadows) kept
-// in a colour and a depth texture, and copied into the frame by one full-screen draw while
-// nothing it shows has changed. A board's walls, ground and light stay put for most frames, so
-// most frames skip the shadow map and the lit meshes, which cost the most to shade.
+// The colours of a frame's opaque part (the cleared background, the lit meshes with their
+// shadows) kept in a texture, and copied into the frame by one full-screen draw while nothing
+// it shows has changed; the renderer then lays down the meshes' depth alone, which costs
+// little. A board's walls, ground and light stay put for most frames, so most frames skip the
+// shadow map and the lit shading, which cost the most.
 #pragma once
 
 #include <string>
@@ -28,7 +29,8 @@ public:
     GLuint Target(int width, int height);
     // The opaque part was drawn into Target() for `signature`.
     void Keep(uint64_t signature);
-    // Draws the kept colour and depth into the bound framebuffer; returns the draw calls.
+    // Draws the kept colours into the bound framebuffer (depth untouched); returns the draw
+    // calls.
     int CopyOut();
 
 private:

@@ -153,7 +153,9 @@ struct GlRenderer::Impl {
     Vec3 cameraPosition{0.0f};
     Vec3 cameraForward{0.0f, 0.0f, 1.0f};
     bool shadowsOn = false;
-    int shadowCasters = 0;                         // in the shadow map as last drawn
+    int shadowCasters = 0;         // in the shadow map as last drawn
+    uint64_t shadowSignature = 0;  // what the shadow map was drawn for
+    bool shadowMapDrawn = false;
     float shadowTapStep = 1.0f / SHADOW_MAP_SIZE;  // shadow-map units between soft taps
 
     ~Impl();
@@ -168,6 +170,9 @@ struct GlRenderer::Impl {
     void UploadInstances();
     // Everything the opaque part of the frame shows, as one number.
     uint64_t OpaqueSignature(int width, int height) const;
+    // Everything the shadow map depends on: the light, the casters and the bounds it is fitted
+    // to (not the materials' colours).
+    uint64_t ShadowSignature() const;
     // The shadow map and the opaque meshes into the opaque cache, then copied into `target`.
     void RenderOpaque(GLuint target, int width, int height);
     void RenderShadowMap(GLuint targetFramebuffer);
@@ -175,6 +180,8 @@ struct GlRenderer::Impl {
     const LitProgram& UseLit(int variant);
     void SetFrameUniforms(const LitProgram& program);
     void DrawOpaque();
+    // Clears the depth and draws the opaque meshes' depth alone, as their lit draw would.
+    void DrawOpaqueDepth();
     // Draws `count` instances of `gpu` with `item`'s material from instance `first` on.
     void DrawMeshes(const MeshItem& item, const GpuMesh& gpu, size_t first, GLsizei count);
     void BuildBlendBatches();
@@ -405,9 +412,36 @@ uint64_t GlRenderer::Impl::OpaqueSignature(int width, int height) const {
     return print.value();
 }
 
+uint64_t GlRenderer::Impl::ShadowSignature() const {
+    Fingerprint print;
+    print.Add(light != nullptr);
+    if (light) {
+        print.Add(light->direction());
+        print.Add(light->shadows);
+        print.Add(light->shadowStrength);
+    }
+    for (const MeshItem& item : opaque) {
+        print.Add(item.boundsMin);
+        print.Add(item.boundsMax);
+        print.Add(item.renderer->castShadows);
+        if (!item.renderer->castShadows) continue;
+        print.Add((*item.mesh)->id());
+        print.Add((*item.mesh)->version());
+        print.Add(item.model);
+    }
+    return print.value();
+}
+
 void GlRenderer::Impl::RenderOpaque(GLuint target, int width, int height) {
     const GLuint cache = opaqueCache.Target(width, height);
-    RenderShadowMap(cache);
+    // Walls that only change colour (a pulse) cast the same shadow.
+    const uint64_t shadows = ShadowSignature();
+    if (!shadowMapDrawn || shadows != shadowSignature) {
+        RenderShadowMap(cache);
+        shadowSignature = shadows;
+        shadowMapDrawn = true;
+    }
+    glState.BindFramebuffer(cache);
     Clear(width, height, camera->backgroundColor);
     glState.Set(GL_DEPTH_TEST, true);
     glState.DepthFunc(GL_LESS);
@@ -529,6 +563,27 @@ void GlRenderer::Impl::DrawMeshes(const MeshItem& item, const GpuMesh& gpu, size
 void GlRenderer::Impl::DrawOpaque() {
     for (const MeshRun& run : runs)
         DrawMeshes(opaque[run.first], run.gpu, run.instance, run.instances);
+}
+
+void GlRenderer::Impl::DrawOpaqueDepth() {
+    glState.DepthMask(true);
+    gl.ClearDepthf(1.0f);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+    glState.Set(GL_DEPTH_TEST, true);
+    glState.DepthFunc(GL_LESS);
+    gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glState.UseProgram(programs.cameraDepth.id);
+    SetMatrix(programs.cameraDepth.viewProjection, viewProjection);
+    for (const MeshRun& run : runs) {
+        glState.BindVertexArray(run.gpu.vao);
+        instances.Attach(run.instance);
+        gl.DrawElementsInstanced(GL_TRIANGLES, run.gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                                 run.instances);
+        ++stats.drawCalls;
+    }
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glState.Count();  // the colour mask, off and on again
+    glState.Count();
 }
 
 void GlRenderer::Impl::AddSprite(const SpriteRenderer& renderer) {
@@ -676,6 +731,7 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
         if (r.opaque.empty()) {
             r.shadowsOn = false;  // nothing casts
             r.shadowCasters = 0;
+            r.shadowMapDrawn = false;
             Clear(pixelWidth, pixelHeight, r.camera->backgroundColor);
         } else {
             const auto frameBuffer = static_cast<GLuint>(target);
@@ -685,6 +741,7 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
             }
             glState.Viewport(0, 0, pixelWidth, pixelHeight);
             r.stats.drawCalls += r.opaqueCache.CopyOut();
+            r.DrawOpaqueDepth();
         }
         r.stats.shadowCasters = r.shadowCasters;
         r.DrawBlended();

@@ -3,7 +3,8 @@
 //
 // Meshes with a sprite-shader material are drawn unlit (texture x colours).
 //
-// Order of a frame: shadow map (opaque meshes that cast), opaque meshes, then everything alpha
+// Order of a frame: shadow map (opaque meshes that cast), opaque meshes (both kept from the
+// last frame while nothing in them changes: GlOpaqueCache.h), then everything alpha
 // blended (sprites, line strips, transparent meshes) by sortingOrder; within one order, pieces
 // that share a texture are drawn together (one draw call) and back to front among themselves,
 // lit transparent meshes after them. Then world-space canvases, then overlay canvases by their

@@ -245,8 +245,10 @@ bool BuildPrograms(Programs& programs, std::string* error) {
         ok = programs.lit[i].id != 0;
     }
     programs.depth.id = ok ? Link({DEPTH_VERTEX}, {DEPTH_FRAGMENT}, "shadow depth", error) : 0;
+    programs.cameraDepth.id =
+        programs.depth.id ? Link({LIT_VERTEX}, {DEPTH_FRAGMENT}, "camera depth", error) : 0;
     programs.sprite.id =
-        programs.depth.id ? Link({SPRITE_VERTEX}, {SPRITE_FRAGMENT}, "sprite", error) : 0;
+        programs.cameraDepth.id ? Link({SPRITE_VERTEX}, {SPRITE_FRAGMENT}, "sprite", error) : 0;
     if (!programs.sprite.id) {
         DeletePrograms(programs);
         return false;
@@ -257,6 +259,8 @@ bool BuildPrograms(Programs& programs, std::string* error) {
     }
     programs.depth.lightViewProjection =
         gl.GetUniformLocation(programs.depth.id, "uLightViewProjection");
+    programs.cameraDepth.viewProjection =
+        gl.GetUniformLocation(programs.cameraDepth.id, "uViewProjection");
     programs.sprite.viewProjection = gl.GetUniformLocation(programs.sprite.id, "uViewProjection");
     BindSamplers(programs.sprite.id);
     return true;
@@ -267,7 +271,7 @@ void DeletePrograms(Programs& programs) {
         if (lit.id) gl.DeleteProgram(lit.id);
         lit.id = 0;
     }
-    for (GLuint* id : {&programs.depth.id, &programs.sprite.id}) {
+    for (GLuint* id : {&programs.depth.id, &programs.cameraDepth.id, &programs.sprite.id}) {
         if (*id) gl.DeleteProgram(*id);
         *id = 0;
     }

@@ -42,6 +42,13 @@ struct DepthProgram {
     GLint lightViewProjection = -1;
 };
 
+// Depth only, from the camera, with the lit program's vertex stage: the opaque meshes' depth
+// exactly as their lit draw leaves it.
+struct CameraDepthProgram {
+    GLuint id = 0;
+    GLint viewProjection = -1;
+};
+
 // Unlit: texture x vertex colour, for sprites, line strips and the interface.
 struct SpriteProgram {
     GLuint id = 0;
@@ -51,6 +58,7 @@ struct SpriteProgram {
 struct Programs {
     LitProgram lit[LIT_VARIANTS];
     DepthProgram depth;
+    CameraDepthProgram cameraDepth;
     SpriteProgram sprite;
 };
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "apps/tanglehop/HeadlessSession.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/World.h"
 #include "game/TangleHopGame.h"
 #include "game/solver/BoardPosition.h"
@@ -53,7 +54,8 @@ public:
     ~TempPrefs() {
         std::error_code ec;
         std::filesystem::remove(path_, ec);
-        std::filesystem::remove(path_.string() + ".tmp", ec);
+        std::filesystem::remove(path_.string() + ".bak", ec);  // the store's copy of the last save
+        std::filesystem::remove(Engine::TemporaryFileFor(path_), ec);
     }
     std::string path() const { return path_.string(); }
 

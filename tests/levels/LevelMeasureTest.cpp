@@ -4,6 +4,7 @@
 
 #include "game/LevelData.h"
 #include "tests/levels/RuleFixtures.h"
+#include "tools/levelcheck/LevelCheck.h"
 #include "tools/levelcheck/LevelMeasure.h"
 
 namespace {
@@ -94,6 +95,38 @@ TEST(LevelGrade, RisesWithEveryMeasureAndStaysInItsRange) {
     extreme.traps = 500;
     EXPECT_EQ(GradeOf(extreme), MAX_GRADE);
     EXPECT_EQ(GradeName(3), "3 (gentle)");
+}
+
+std::vector<LevelReport> Graded(const std::vector<int>& grades) {
+    std::vector<LevelReport> reports;
+    for (size_t i = 0; i < grades.size(); ++i) {
+        LevelReport r;
+        r.file = "Level_" + std::to_string(i + 1) + ".json";
+        r.measure = LevelMeasure{};
+        r.measure->grade = grades[i];
+        reports.push_back(r);
+    }
+    return reports;
+}
+
+TEST(LevelCurve, AllowsADipOfOneBandAndWantsTheHardestLast) {
+    struct Case {
+        const char* why;
+        std::vector<int> grades;
+        size_t problems;
+    };
+    const Case CASES[] = {
+        {"rising", {1, 1, 2, 3, 3, 4}, 0},
+        {"a dip of one band", {2, 3, 2, 3}, 0},
+        {"a fall of two bands", {3, 4, 2}, 1},
+        {"the last ten are the hardest", {1, 2, 3, 5, 5, 5, 5, 5, 5, 5, 5, 5, 6}, 0},
+        {"an easy level among the last ten", {1, 2, 6, 6, 6, 6, 6, 5, 6, 6, 6, 6, 6}, 1},
+    };
+    for (const Case& c : CASES) {
+        EXPECT_EQ(CurveProblems(Graded(c.grades)).size(), c.problems) << c.why;
+    }
+    EXPECT_EQ(CurveProblems(Graded({3, 4, 2}))[0],
+              "Level_3.json: grade 2 falls more than one below the level before it (4)");
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ protected:
     std::unique_ptr<TangleHop::HeadlessSession> session_;
     std::unique_ptr<Engine::OffscreenGl> context_;
     std::unique_ptr<Engine::GlRenderer> renderer_;
-    const std::vector<ScriptEvent> none_;
+    const std::vector<ScriptEvent> none_{};
 };
 
 TEST_F(GameStepAllocationTest, IdleFramesDoNotAllocate) {

@@ -304,7 +304,9 @@ TEST_F(WorldRenderTest, SharedMeshAndMaterialDrawAsInstances) {
     }
     AddCube({0, 0, 2}, Vec3(1.0f), RED);
     Render();
-    EXPECT_EQ(renderer_->drawCalls(), 3) << "the instances, the red cube, the copy into the frame";
+    // The instances and the red cube, lit into the kept picture, then its copy and the depth of
+    // both draws.
+    EXPECT_EQ(renderer_->drawCalls(), 5);
     ExpectCubesWithGaps(*camera, xs);
     const Color red = PixelAt(camera->WorldToScreenPoint({0, 0.5f, 2}));
     EXPECT_GT(red.x, 0.2f);
@@ -321,12 +323,13 @@ TEST_F(WorldRenderTest, DifferentMeshesOfOneMaterialDrawAsOne) {
     for (const float x : xs)
         AddCube({x, 0, 0}, Vec3(1.0f), WHITE)->material = material;  // a cube mesh each
     Render();
-    EXPECT_EQ(renderer_->drawCalls(), 2) << "the merged cubes and the copy into the frame";
+    EXPECT_EQ(renderer_->drawCalls(), 3) << "the merged cubes lit, the copy, their depth";
     ExpectCubesWithGaps(*camera, xs);
 }
 
-// While nothing opaque changes, a frame copies the opaque part kept from the last one; moving,
-// recolouring or reshaping a mesh, or turning the camera, draws it anew.
+// While nothing opaque changes, a frame copies the opaque part kept from the last one (and lays
+// down the meshes' depth); moving, recolouring or reshaping a mesh, or turning the camera, draws
+// it anew.
 TEST_F(WorldRenderTest, OpaquePartIsKeptUntilSomethingInItChanges) {
     Engine::Camera* camera = AddCamera(true, {0, 10, 0}, {90, 0, 0}, 3.0f);
     world_.CreateObject("Light")->AddComponent<Engine::Light>();
@@ -337,7 +340,7 @@ TEST_F(WorldRenderTest, OpaquePartIsKeptUntilSomethingInItChanges) {
     const int drawn = renderer_->drawCalls();
     Render();
     EXPECT_EQ(pixels_, first) << "the kept picture is the same";
-    EXPECT_EQ(renderer_->drawCalls(), 1) << "only the copy";
+    EXPECT_EQ(renderer_->drawCalls(), 3) << "only the copy and the depth of the two cubes";
     EXPECT_LT(renderer_->drawCalls(), drawn);
 
     struct Change {
@@ -366,7 +369,7 @@ TEST_F(WorldRenderTest, OpaquePartIsKeptUntilSomethingInItChanges) {
         const std::vector<uint8_t> before = pixels_;
         change.apply();
         Render();
-        EXPECT_GT(renderer_->drawCalls(), 1) << change.name;
+        EXPECT_GT(renderer_->drawCalls(), 3) << change.name;
         EXPECT_NE(pixels_, before) << change.name;
     }
 }
@@ -490,6 +493,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ShadowCase{"CasterDoesNotCast", 1.0f, false, true, false},
                       ShadowCase{"GroundDoesNotReceive", 1.0f, true, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A frame that only recolours the caster keeps its shadow; moving the caster moves the shadow.
+TEST_F(WorldRenderTest, ShadowSurvivesARecolourAndFollowsAMovedCaster) {
+    const Engine::Camera* camera = AddCamera(true, {0, 10, 0}, {90, 0, 0}, 3.0f);
+    world_.CreateObject("Light")->transform.SetLocalEulerAngles({45, 90, 0});
+    world_.Find("Light")->AddComponent<Engine::Light>();
+    AddCube({0, 0, 0}, {8, 0.1f, 8}, WHITE);
+    Engine::MeshRenderer* caster = AddCube({0, 1, 0}, {1, 1, 1}, WHITE);
+    const Vec3 shadowProbe{1.3f, 0.05f, 0.0f};
+    auto brightnessAt = [&](Vec3 p) { return Brightness(PixelAt(camera->WorldToScreenPoint(p))); };
+    Render();
+    const float shadowed = brightnessAt(shadowProbe);
+    const float lit = brightnessAt({-1.3f, 0.05f, 0.0f});
+    ASSERT_LT(shadowed, lit * 0.75f);
+
+    caster->material->color = RED;
+    Render();
+    EXPECT_EQ(brightnessAt(shadowProbe), shadowed) << "recoloured: the same shadow";
+    EXPECT_GT(PixelAt(camera->WorldToScreenPoint({0, 1.5f, 0})).x,
+              PixelAt(camera->WorldToScreenPoint({0, 1.5f, 0})).y)
+        << "the caster is drawn red";
+
+    caster->transform().localPosition = {0, 1, 2.5f};
+    Render();
+    EXPECT_NEAR(brightnessAt(shadowProbe), lit, 0.02f) << "moved: the shadow went with it";
+}
 
 }  // namespace
 }  // namespace PlatformTest

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "engine/core/Prefs.h"
 #include "tests/core/TestSupport.h"
@@ -86,6 +87,42 @@ TEST(KillLoopTest, EveryKillLeavesALoadableFileThatNeverGoesBack) {
         saved = std::max(saved, loaded);
     }
     EXPECT_GE(saved, KILLS / 4) << "the children got to save";
+}
+
+// Four processes saving one file at once each write a temporary file of their own, so no save
+// fails or tears another's, and the file loads afterwards.
+TEST(SharedPrefsTest, FourProcessesSavingOneFileAllSucceed) {
+    constexpr int PROCESSES = 4;
+    constexpr int SAVES = 40;
+    TestSupport::TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    std::vector<pid_t> children;
+    for (int p = 0; p < PROCESSES; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failures = 0;
+            for (int i = 0; i < SAVES; ++i) {
+                Engine::Prefs prefs;
+                prefs.Open(file);
+                prefs.SetInt("Process" + std::to_string(p), i);
+                if (!prefs.Save()) ++failures;
+            }
+            _exit(failures);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "failed saves: " << WEXITSTATUS(status);
+    }
+    TestSupport::LogCapture log;
+    Engine::Prefs prefs;
+    prefs.Open(file);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(prefs.values().empty());
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST_P(ConsentHeadlessAnswerTest, SettingsAnswerTheFormAfterTheDelayAndTheAnswer
     EXPECT_EQ(standIn->GetPrivacyOptionsRequirementStatus(),
               PrivacyOptionsRequirementStatus::Required);
     EXPECT_TRUE(fs::exists(StateFile()));
-    EXPECT_FALSE(fs::exists(fs::path(StateFile()) += ".tmp"));
+    EXPECT_FALSE(fs::exists(Engine::TemporaryFileFor(StateFile())));
 
     // Answered is answered: a later form request shows nothing and asks nothing.
     Outcome again = Form(*standIn);

@@ -79,7 +79,7 @@ bool ParseCount(const std::string& text, size_t& out) {
 
 constexpr const char* USAGE =
     "usage: levelcheck [--solution] [--board] [--no-solve] [--no-grade] [--strict] [--table] "
-    "[--max-states N] LEVEL_OR_FOLDER...\n"
+    "[--curve] [--max-states N] LEVEL_OR_FOLDER...\n"
     "       levelcheck generate [--seed N] [--size COLSxROWS] [--snakes N] [--grade G] "
     "[--tries N] [--max-states N] OUT.json\n"
     "       levelcheck render [--game EXE] [--assets DIR] LEVEL OUT.png\n"
@@ -202,6 +202,33 @@ void PrintReport(const LevelReport& report, const CheckOptions& options, std::os
     }
 }
 
+std::vector<std::string> CurveProblems(const std::vector<LevelReport>& reports) {
+    std::vector<std::string> problems;
+    std::vector<std::pair<std::string, int>> grades;
+    for (const LevelReport& r : reports) {
+        if (r.measure) grades.emplace_back(r.file.string(), r.measure->grade);
+    }
+    for (size_t i = 1; i < grades.size(); ++i) {
+        if (grades[i].second < grades[i - 1].second - 1) {
+            problems.push_back(grades[i].first + ": grade " + std::to_string(grades[i].second) +
+                               " falls more than one below the level before it (" +
+                               std::to_string(grades[i - 1].second) + ")");
+        }
+    }
+    const size_t last = grades.size() > 10 ? grades.size() - 10 : 0;
+    int before = 0;
+    for (size_t i = 0; i < last; ++i)
+        before = std::max(before, grades[i].second);
+    for (size_t i = last; i < grades.size() && last > 0; ++i) {
+        if (grades[i].second < before) {
+            problems.push_back(grades[i].first + ": one of the last ten at grade " +
+                               std::to_string(grades[i].second) +
+                               ", below an earlier level's grade " + std::to_string(before));
+        }
+    }
+    return problems;
+}
+
 void PrintTable(const std::vector<LevelReport>& reports, std::ostream& out) {
     out << "| Level | Grid | Snakes | Moves | States | Own ways | Traps | Dead ends | Grade | "
            "Wall saves | Flight saves | Time limit | Proof |\n"
@@ -259,6 +286,8 @@ int RunLevelCheck(const std::vector<std::string>& args, std::ostream& out, std::
             options.measure = false;
         } else if (arg == "--table") {
             options.table = true;
+        } else if (arg == "--curve") {
+            options.curve = true;
         } else if (arg == "--max-states") {
             if (i + 1 == args.size() || !ParseCount(args[i + 1], options.solver.maxStates)) {
                 err << "levelcheck: --max-states needs a positive whole number\n" << USAGE;
@@ -290,9 +319,14 @@ int RunLevelCheck(const std::vector<std::string>& args, std::ostream& out, std::
         if (!report.ok) ++failed;
         // The table lists every level; verdicts and findings follow it for those that failed.
         if (!options.table || !report.ok) PrintReport(report, options, options.table ? err : out);
-        if (options.table) reports.push_back(std::move(report));
+        if (options.table || options.curve) reports.push_back(std::move(report));
     }
     if (options.table) PrintTable(reports, out);
+    for (const std::string& problem :
+         options.curve ? CurveProblems(reports) : std::vector<std::string>{}) {
+        err << "levelcheck: " << problem << "\n";
+        ++failed;
+    }
     out << files.size() << " level file(s) checked, " << failed << " failed\n";
     return failed == 0 ? 0 : 1;
 }

@@ -22,6 +22,7 @@ struct CheckOptions {
     bool strict = false;  // warnings fail a level too
     bool measure = true;  // grade solved levels (asks the solver again from every move)
     bool table = false;   // one table row per level instead of verdict lines
+    bool curve = false;   // the levels, in order, must rise in grade (see CurveProblems)
     SolverLimits solver;
 };
 
@@ -55,6 +56,10 @@ std::string DrawBoard(const LevelData& level);
 
 // Writes the verdict line, the findings and (when asked) the board and the moves of a report.
 void PrintReport(const LevelReport& report, const CheckOptions& options, std::ostream& out);
+
+// What breaks a play order's difficulty curve: a grade more than one below the level before
+// it, or any of the last ten levels graded below a level before them. One line each.
+std::vector<std::string> CurveProblems(const std::vector<LevelReport>& reports);
 
 // The table of `--table`: a header, then one row per report (see docs/level-tools.md).
 void PrintTable(const std::vector<LevelReport>& reports, std::ostream& out);
