@@ -352,11 +352,13 @@ int main(int argc, char** argv) {
     const fs::path stress = scratch.path() / "stress";
     fs::create_directories(stress);
     Bench::WriteDataFolder(stress, {Bench::StressLevel()});
+    // Level 21: its pink snake up two cells by the head and back by the tail; the stress level:
+    // a snake of the top row three cells right by the head and back by the tail.
     const std::vector<LevelCase> levels = {
         {"level21",
          fs::path(TANGLEHOP_SOURCE_DIR) / "assets",
          20,
-         {{5, 4}, {{4, 4}}, {5, 5}, {{4, 5}}}},
+         {{1, 7}, {{1, 6}, {1, 5}}, {1, 6}, {{1, 7}, {2, 7}}}},
         {"stress",
          stress,
          0,
