@@ -1,7 +1,5 @@
 #include "apps/tanglehop/GameSetup.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -45,21 +43,9 @@ std::optional<std::string> MissingSceneError(const AppOptions& options) {
            file.string() + ")";
 }
 
-namespace {
-
-std::string UserPrefsFile() {
-    char* dir = SDL_GetPrefPath("Brisklane", "TangleHop");
-    if (!dir) return "tanglehop-prefs.json";
-    std::string path = std::string(dir) + "prefs.json";
-    SDL_free(dir);
-    return path;
-}
-
-}  // namespace
-
 Engine::IOneShotTimer& WallClockTimer() {
     // Alive as long as the installed services, which are process-wide too.
-    static Engine::ThreadOneShotTimer timer;
+    static Engine::WallClockOneShotTimer timer;
     return timer;
 }
 

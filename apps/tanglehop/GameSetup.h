@@ -24,7 +24,9 @@ std::string DefaultDataDir();
 // The error for --scene NAME when the assets folder has no scene file of that name; none when
 // it has one or --scene was not given.
 std::optional<std::string> MissingSceneError(const AppOptions& options);
-// Points the world at its assets and preferences file.
+// The player's preferences file on this platform (SdlUserFiles.cpp, WebUserFiles.cpp).
+std::string UserPrefsFile();
+// Points the world at its assets and preferences file (the player's when `prefsFile` is empty).
 void ConfigureWorld(Engine::World& world, const std::string& dataDir, const std::string& prefsFile);
 // Installs the stand-ins of the outside SDKs (the consent SDK) for a configured world; without a
 // window (`headless`) they answer their forms from their settings. `timer` delivers their

@@ -145,12 +145,24 @@ bool Prefs::Save() {
     return ok;
 }
 
+namespace {
+FileReplacedListener fileReplacedListener = nullptr;
+}  // namespace
+
+void SetFileReplacedListener(FileReplacedListener listener) {
+    fileReplacedListener = listener;
+}
+
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view text,
                          PrefsFileSystem& files) {
     std::filesystem::path temp = file;
     temp += ".tmp";
     const bool ok = files.Write(temp, text) && files.Sync(temp) && files.Rename(temp, file);
-    if (!ok) files.Remove(temp);
+    if (!ok) {
+        files.Remove(temp);
+    } else if (fileReplacedListener) {
+        fileReplacedListener(file);
+    }
     return ok;
 }
 

@@ -36,6 +36,11 @@ public:
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view text,
                          PrefsFileSystem& files = PrefsFileSystem::Native());
 
+// Called after each file WriteFileAtomically has replaced: a platform whose files live in
+// memory (the browser's) persists them from here. Null (the default) for none.
+using FileReplacedListener = void (*)(const std::filesystem::path& file);
+void SetFileReplacedListener(FileReplacedListener listener);
+
 class Prefs {
 public:
     Prefs() = default;
