@@ -1,0 +1,52 @@
+// The browser application shell, the counterpart of SdlApp: the page's canvas with its WebGL 2
+// context at the screen's pixel density, input from the mouse, touch and keys through
+// emscripten's html5 callbacks, the page's life cycle (a hidden tab pauses the game), and the
+// frame loop on the browser's animation frames (input, then World::Step, then render).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Math.h"
+
+namespace Engine {
+
+class World;
+class GlRenderer;
+
+// Maps a point in CSS pixels of the canvas (origin top-left) to drawable pixels from the
+// bottom-left, the coordinates the engine's input uses.
+Vec2 CanvasToScreenPoint(Vec2 cssPoint, Vec2 cssSize, Vec2 drawableSize);
+
+class WebApp {
+public:
+    WebApp();
+    ~WebApp();
+    WebApp(const WebApp&) = delete;
+    WebApp& operator=(const WebApp&) = delete;
+
+    // Takes the canvas named by the CSS selector, its GL context and the renderer, and starts
+    // listening to input; false with the reason in *error.
+    bool Open(const char* canvasSelector, std::string* error);
+
+    // Hands the frame loop to the browser and returns: from then on each animation frame
+    // delivers the input that arrived since the last one, steps `world` and draws it, then calls
+    // `afterFrame`. The app and the world must live as long as the page.
+    void Run(World& world, std::function<void()> afterFrame = {});
+
+    // Sets the canvas's drawing buffer to its CSS size at the screen's pixel density, and
+    // world.screen to it.
+    void UpdateScreenSize(World& world);
+    // The canvas's size in CSS pixels and in drawing-buffer pixels.
+    Vec2 cssSize() const;
+    Vec2 drawableSize() const;
+    bool paused() const;
+    GlRenderer& renderer();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Engine
