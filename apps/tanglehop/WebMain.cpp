@@ -3,6 +3,7 @@
 // state through the exported functions below (for its tests); nothing there changes the game.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -17,9 +18,8 @@
 #include "engine/platform/WebApp.h"
 #include "engine/platform/WebAudio.h"
 #include "engine/platform/WebStorage.h"
-#include "game/BoardTrace.h"
+#include "engine/ui/UiLayout.h"
 #include "game/LevelManager.h"
-#include "game/TangleHopGame.h"
 
 namespace TangleHop {
 namespace {
@@ -78,13 +78,27 @@ nlohmann::json DescribeHoles() {
     return holes;
 }
 
+// A screen point (pixels from the bottom-left) in CSS pixels from the canvas's top-left.
+Engine::Vec2 ScreenToCanvas(Engine::Vec2 screen) {
+    const Engine::Vec2 css = game->app.cssSize();
+    const Engine::Vec2 drawable = game->app.drawableSize();
+    const float toCss = css.x / std::max(drawable.x, 1.0f);
+    return {screen.x * toCss, (drawable.y - screen.y) * toCss};
+}
+
+const char* PointAnswer(Engine::Vec2 point) {
+    game->state = nlohmann::json::array({point.x, point.y}).dump();
+    return game->state.c_str();
+}
+
 }  // namespace
 }  // namespace TangleHop
 
 // The page's read-only view of the game: the headless trace's members for the frame last drawn
-// (the board's snakes and drag, the panels, the overlay, the ads manager), the boosters, the
-// current level's holes, the stored level, and the page's own `frames`, `paused` and
-// `save.flushed`. Returns JSON text that stays valid until the next call.
+// (the board with its snakes, drag and boosters, the panels, the overlay, the ads manager), the
+// current level's holes, the stored level, and the page's own `frames`, `paused`, `screen`
+// (the drawing buffer's size) and `save.flushed`. Returns JSON text that stays valid until the next
+// call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tanglehop_state() {
     using namespace TangleHop;
     if (!game) return "{}";
@@ -93,13 +107,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tanglehop_state() {
     line["frames"] = game->frames;
     line["scene"] = world.activeSceneName();
     DescribeScreen(world, line);
-    if (const auto* board = world.FindObjectOfType<Brisklane::TangleHopGame>())
-        Brisklane::BoardTrace::DescribeBoosters(*board, line);
     if (game->monetization) game->monetization->Describe(line);
     line["holes"] = DescribeHoles();
     line["storedLevel"] = world.prefs.GetInt("TangleHop_CurrentLevel", 0);
     line["app"] = Engine::AppLifecycleName(Engine::AppState::Current());
     line["paused"] = game->app.paused();
+    line["screen"] = {{"width", world.screen.width}, {"height", world.screen.height}};
     line["save"] = {{"flushed", Engine::WebStorage::Flushed()}};
     game->state = line.dump();
     return game->state.c_str();
@@ -110,12 +123,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tanglehop_state() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tanglehop_cell_point(int x, int y) {
     using namespace TangleHop;
     if (!game) return "null";
-    const Engine::Vec2 screen = CellToScreen(game->world, {x, y});
-    const Engine::Vec2 css = game->app.cssSize();
-    const Engine::Vec2 drawable = game->app.drawableSize();
-    const float toCss = css.x / std::max(drawable.x, 1.0f);
-    game->state = nlohmann::json::array({screen.x * toCss, (drawable.y - screen.y) * toCss}).dump();
-    return game->state.c_str();
+    return PointAnswer(ScreenToCanvas(CellToScreen(game->world, {x, y})));
+}
+
+// The same for the centre of the first active interface element of that name; "null" when
+// there is none on screen.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tanglehop_element_point(const char* name) {
+    using namespace TangleHop;
+    const Engine::GameObject* object = game ? game->world.Find(name) : nullptr;
+    if (!object) return "null";
+    Engine::UiLayout layout;
+    layout.Build(game->world);
+    for (size_t c = 0; c < layout.count(); ++c) {
+        const Engine::CanvasLayout& canvas = layout.canvases()[c];
+        for (const Engine::UiElement& element : canvas.elements) {
+            if (&element.graphic->gameObject() == object)
+                return PointAnswer(ScreenToCanvas(canvas.ToScreen(element.rect.center())));
+        }
+    }
+    return "null";
 }
 
 int main() {

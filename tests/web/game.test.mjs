@@ -1,0 +1,163 @@
+// The game in headless Chromium: a first launch played to the win with real mouse events, the
+// progress kept across a reload and a browser restart, the test banner, a booster, the page's
+// layout and its pause when hidden.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import path from 'node:path';
+import {
+  ARTIFACTS, cellPoint, clickElement, launch, newProfile, openGame, pathToCell, removeProfile,
+  serveDist, state, waitForState,
+} from './support.mjs';
+
+let server;
+before(async () => {
+  server = await serveDist();
+  await mkdir(ARTIFACTS, { recursive: true });
+});
+after(() => server?.close());
+
+// Drags the head of the snake along `cells`, each step once the head has reached the last one.
+async function dragAlong(page, snakeIndex, cells) {
+  const [start, ...rest] = cells;
+  const [x0, y0] = await cellPoint(page, start);
+  await page.mouse.move(x0, y0);
+  await page.mouse.down();
+  for (const cell of rest) {
+    const [x, y] = await cellPoint(page, cell);
+    await page.mouse.move(x, y, { steps: 3 });
+    await waitForState(page, `the head at ${cell}`, (s) => {
+      const snake = s.snakes[snakeIndex];
+      return snake.enteringHole || snake.inHole ||
+        (snake.segments[0][0] === cell[0] && snake.segments[0][1] === cell[1]);
+    }, 5000);
+  }
+  await page.mouse.up();
+}
+
+describe('a first launch in the browser', () => {
+  let profile;
+  before(async () => { profile = await newProfile(); });
+  after(() => removeProfile(profile));
+
+  test('plays level 1 to the win, and the next level survives a reload and a restart',
+    async () => {
+      let context = await launch(profile);
+      const page = context.pages()[0] ?? await context.newPage();
+      const board = await openGame(page, server.url);
+      assert.equal(board.levelIndex, 0);
+      assert.equal(board.storedLevel, 0);
+
+      // A first launch asks for consent; the test banner comes with the first advertisements.
+      await waitForState(page, 'the consent form', (s) => s.consent?.formShown);
+      await clickElement(page, 'ConsentAcceptButton');
+      await waitForState(page, 'the test banner', (s) => s.overlay.banner !== null);
+
+      // Every snake of level 1, read from the page, goes into the hole of its colour.
+      const level = await state(page);
+      assert.ok(level.snakes.length > 0, 'level 1 has snakes');
+      for (let i = 0; i < level.snakes.length; i++) {
+        const now = await state(page);
+        const hole = now.holes.find((h) => h.colorKey === now.snakes[i].colorKey);
+        assert.ok(hole, `a hole for the ${now.snakes[i].colorKey} snake`);
+        const cells = pathToCell(now, i, hole.position);
+        assert.ok(cells, `a free way from the ${now.snakes[i].colorKey} snake to its hole`);
+        await dragAlong(page, i, cells);
+        await waitForState(page, `the ${now.snakes[i].colorKey} snake in its hole`,
+          (s) => s.snakes[i].inHole);
+      }
+      const won = await waitForState(page, 'the win panel', (s) => s.panels.win);
+      assert.equal(won.levelComplete, true);
+      assert.equal(won.storedLevel, 1, 'the stored level advanced');
+      await page.locator('#canvas').screenshot({ path: path.join(ARTIFACTS, 'level-1-won.png') });
+      await waitForState(page, 'the save written to IndexedDB', (s) => s.save.flushed);
+
+      await page.reload();
+      const reloaded = await openGame(page, server.url);
+      assert.equal(reloaded.levelIndex, 1);
+      assert.equal(reloaded.levelLabel, 'Level 2');
+      await context.close();
+
+      context = await launch(profile);
+      const restarted = await openGame(context.pages()[0] ?? await context.newPage(), server.url);
+      assert.equal(restarted.levelIndex, 1, 'the level survives a browser restart');
+      assert.equal(restarted.consent.formShown, false, 'consent is not asked again');
+      await context.close();
+    });
+});
+
+describe('the page', () => {
+  let profile;
+  let context;
+  let page;
+  before(async () => {
+    profile = await newProfile();
+    context = await launch(profile);
+    page = context.pages()[0] ?? await context.newPage();
+    await openGame(page, server.url);
+    await waitForState(page, 'the consent form', (s) => s.consent?.formShown);
+    await clickElement(page, 'ConsentAcceptButton');
+  });
+  after(async () => {
+    await context?.close();
+    await removeProfile(profile);
+  });
+
+  test('a booster button freezes the countdown after its first-use popup', async () => {
+    const before = await waitForState(page, 'the freeze booster', (s) =>
+      s.boosters.freeze.interactable && !s.consent.formShown);
+    assert.equal(before._timeFrozen, false);
+    await clickElement(page, 'TimeFreezer_PowerUp');
+    await waitForState(page, 'the freeze popup', (s) => s.popups.freeze);
+    await clickElement(page, 'ButtonContinue');
+    const frozen = await waitForState(page, 'the countdown frozen', (s) => s._timeFrozen);
+    assert.equal(frozen.boosters.freeze.uses, 0);
+  });
+
+  test('hiding the tab pauses the game and showing it resumes', async () => {
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', {
+        configurable: true, get: () => (h ? 'hidden' : 'visible'),
+      });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    const hidden = await waitForState(page, 'the pause', (s) => s.paused);
+    assert.equal(hidden.app, 'background');
+    await page.waitForTimeout(300);
+    assert.equal((await state(page)).frames, hidden.frames, 'no frames run while hidden');
+    await setHidden(false);
+    const shown = await waitForState(page, 'the resume', (s) => !s.paused &&
+      s.frames > hidden.frames);
+    assert.equal(shown.app, 'foreground');
+  });
+
+  // Sizes in CSS pixels: the canvas fills a portrait window, and in a landscape one it is a
+  // 9:16 column in the middle; its drawing buffer has the screen's pixel density.
+  for (const { name, width, height, scale, canvasWidth } of [
+    { name: 'portrait', width: 540, height: 960, scale: 1, canvasWidth: 540 },
+    { name: 'landscape at 2x', width: 960, height: 540, scale: 2, canvasWidth: 303.75 },
+  ]) {
+    test(`the canvas in a ${name} window`, async () => {
+      const dir = await newProfile();
+      const view = await launch(dir, { viewport: { width, height }, deviceScaleFactor: scale });
+      try {
+        const p = view.pages()[0] ?? await view.newPage();
+        const s = await openGame(p, server.url);
+        const box = await p.locator('#canvas').boundingBox();
+        assert.ok(Math.abs(box.width - canvasWidth) < 1, `canvas ${box.width} wide`);
+        assert.equal(box.height, height);
+        assert.ok(Math.abs(box.x - (width - box.width) / 2) < 1, 'centred');
+        await waitForState(p, 'the drawing buffer', (st) =>
+          Math.abs(st.screen.width - box.width * scale) <= 1);
+        assert.equal(s.screen.height, height * scale);
+        assert.equal(await p.locator('#progress').evaluate((bar) => bar.value), 1);
+        assert.equal(await p.locator('#loading').isVisible(), false, 'the progress bar is gone');
+      } finally {
+        await view.close();
+        await removeProfile(dir);
+      }
+    });
+  }
+});
