@@ -4,24 +4,12 @@
 // click, touch or key.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/platform/Audio.h"
 
 namespace Engine {
-
-// A PCM WAV file's samples as the device takes them.
-struct WavSound {
-    int channels = 0;
-    int bitsPerSample = 0;
-    int sampleRate = 0;
-    std::vector<uint8_t> samples;
-};
-
-// Parses a RIFF WAV file of 8- or 16-bit PCM, mono or stereo; false with the problem in *error.
-bool ParseWav(const std::vector<uint8_t>& file, WavSound* out, std::string* error);
 
 class WebAudioBackend final : public AudioBackend {
 public:
