@@ -1,6 +1,6 @@
-// The game in headless Chromium: a first launch played to the win with real mouse events, the
-// progress kept across a reload and a browser restart, the test banner, a booster, the page's
-// layout and its pause when hidden.
+// The game in headless Chromium: a first launch played to the win with real mouse events, and
+// with one finger of two on a touch screen; the progress kept across a reload and a browser
+// restart, the test banner, a booster, the keys, the page's layout and its pause when hidden.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
@@ -17,22 +17,83 @@ before(async () => {
 });
 after(() => server?.close());
 
+// A pointer that presses, moves and releases at page points: the mouse, or one finger of a
+// touch screen through the DevTools protocol (Playwright's touchscreen only taps). The finger
+// version keeps a second finger down elsewhere the whole time, which the game must ignore.
+function mousePointer(page) {
+  return {
+    down: async ([x, y]) => { await page.mouse.move(x, y); await page.mouse.down(); },
+    move: ([x, y]) => page.mouse.move(x, y, { steps: 3 }),
+    up: () => page.mouse.up(),
+  };
+}
+
+async function fingerPointer(page, [otherX, otherY]) {
+  const session = await page.context().newCDPSession(page);
+  const other = { x: otherX, y: otherY, id: 2 };
+  let at = null;
+  const send = (type, points) => session.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map((p) => ({ ...p, radiusX: 1, radiusY: 1, force: 1 })),
+  });
+  return {
+    down: async ([x, y]) => {
+      at = { x, y, id: 1 };
+      await send('touchStart', [at]);
+      await send('touchStart', [at, other]);
+    },
+    move: async ([x, y]) => {
+      for (let i = 1; i <= 3; i++) {
+        await send('touchMove', [{ ...at, x: at.x + ((x - at.x) * i) / 3,
+          y: at.y + ((y - at.y) * i) / 3 }, other]);
+      }
+      at = { ...at, x, y };
+    },
+    up: async () => {
+      await send('touchEnd', [other]);
+      await send('touchEnd', []);
+    },
+  };
+}
+
 // Drags the head of the snake along `cells`, each step once the head has reached the last one.
-async function dragAlong(page, snakeIndex, cells) {
+async function dragAlong(page, pointer, snakeIndex, cells) {
   const [start, ...rest] = cells;
-  const [x0, y0] = await cellPoint(page, start);
-  await page.mouse.move(x0, y0);
-  await page.mouse.down();
+  await pointer.down(await cellPoint(page, start));
   for (const cell of rest) {
-    const [x, y] = await cellPoint(page, cell);
-    await page.mouse.move(x, y, { steps: 3 });
+    await pointer.move(await cellPoint(page, cell));
     await waitForState(page, `the head at ${cell}`, (s) => {
       const snake = s.snakes[snakeIndex];
       return snake.enteringHole || snake.inHole ||
         (snake.segments[0][0] === cell[0] && snake.segments[0][1] === cell[1]);
     }, 5000);
   }
-  await page.mouse.up();
+  await pointer.up();
+}
+
+// Accepts the consent form of a first launch and waits for the test banner, which comes with
+// the first advertisements.
+async function acceptConsent(page) {
+  await waitForState(page, 'the consent form', (s) => s.consent?.formShown);
+  await clickElement(page, 'ConsentAcceptButton');
+  return waitForState(page, 'the test banner', (s) => s.overlay.banner !== null);
+}
+
+// Puts every snake of the level, read from the page, into the hole of its colour; returns the
+// state once the win panel shows.
+async function winLevel(page, pointer) {
+  const level = await state(page);
+  assert.ok(level.snakes.length > 0, 'the level has snakes');
+  for (let i = 0; i < level.snakes.length; i++) {
+    const now = await state(page);
+    const color = now.snakes[i].colorKey;
+    const hole = now.holes.find((h) => h.colorKey === color);
+    assert.ok(hole, `a hole for the ${color} snake`);
+    const cells = pathToCell(now, i, hole.position);
+    assert.ok(cells, `a free way from the ${color} snake to its hole`);
+    await dragAlong(page, pointer, i, cells);
+    await waitForState(page, `the ${color} snake in its hole`, (s) => s.snakes[i].inHole);
+  }
+  return waitForState(page, 'the win panel', (s) => s.panels.win);
 }
 
 describe('a first launch in the browser', () => {
@@ -48,25 +109,8 @@ describe('a first launch in the browser', () => {
       assert.equal(board.levelIndex, 0);
       assert.equal(board.storedLevel, 0);
 
-      // A first launch asks for consent; the test banner comes with the first advertisements.
-      await waitForState(page, 'the consent form', (s) => s.consent?.formShown);
-      await clickElement(page, 'ConsentAcceptButton');
-      await waitForState(page, 'the test banner', (s) => s.overlay.banner !== null);
-
-      // Every snake of level 1, read from the page, goes into the hole of its colour.
-      const level = await state(page);
-      assert.ok(level.snakes.length > 0, 'level 1 has snakes');
-      for (let i = 0; i < level.snakes.length; i++) {
-        const now = await state(page);
-        const hole = now.holes.find((h) => h.colorKey === now.snakes[i].colorKey);
-        assert.ok(hole, `a hole for the ${now.snakes[i].colorKey} snake`);
-        const cells = pathToCell(now, i, hole.position);
-        assert.ok(cells, `a free way from the ${now.snakes[i].colorKey} snake to its hole`);
-        await dragAlong(page, i, cells);
-        await waitForState(page, `the ${now.snakes[i].colorKey} snake in its hole`,
-          (s) => s.snakes[i].inHole);
-      }
-      const won = await waitForState(page, 'the win panel', (s) => s.panels.win);
+      await acceptConsent(page);
+      const won = await winLevel(page, mousePointer(page));
       assert.equal(won.levelComplete, true);
       assert.equal(won.storedLevel, 1, 'the stored level advanced');
       await page.locator('#canvas').screenshot({ path: path.join(ARTIFACTS, 'level-1-won.png') });
@@ -86,6 +130,28 @@ describe('a first launch in the browser', () => {
     });
 });
 
+describe('a touch screen at twice the pixel density, in a landscape window', () => {
+  let profile;
+  before(async () => { profile = await newProfile(); });
+  after(() => removeProfile(profile));
+
+  test('one finger wins level 1 while a second one rests elsewhere', async () => {
+    const context = await launch(profile, {
+      viewport: { width: 900, height: 600 }, deviceScaleFactor: 2, hasTouch: true,
+    });
+    try {
+      const page = context.pages()[0] ?? await context.newPage();
+      await openGame(page, server.url);
+      await acceptConsent(page);
+      // The second finger rests on the left bar beside the game, off the canvas.
+      const won = await winLevel(page, await fingerPointer(page, [20, 300]));
+      assert.equal(won.storedLevel, 1);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
 describe('the page', () => {
   let profile;
   let context;
@@ -95,8 +161,7 @@ describe('the page', () => {
     context = await launch(profile);
     page = context.pages()[0] ?? await context.newPage();
     await openGame(page, server.url);
-    await waitForState(page, 'the consent form', (s) => s.consent?.formShown);
-    await clickElement(page, 'ConsentAcceptButton');
+    await acceptConsent(page);
   });
   after(async () => {
     await context?.close();
@@ -131,6 +196,14 @@ describe('the page', () => {
     const shown = await waitForState(page, 'the resume', (s) => !s.paused &&
       s.frames > hidden.frames);
     assert.equal(shown.app, 'foreground');
+  });
+
+  test('the right arrow key moves on to the next level', async () => {
+    const before = await state(page);
+    await page.keyboard.press('ArrowRight');
+    const next = await waitForState(page, 'the next level', (s) =>
+      s.levelIndex === before.levelIndex + 1 && s.scene === 'Game' && s.snakes !== undefined);
+    assert.equal(next.levelLabel, `Level ${before.levelIndex + 2}`);
   });
 
   // Sizes in CSS pixels: the canvas fills a portrait window, and in a landscape one it is a
