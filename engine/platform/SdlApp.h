@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Input.h"  // WindowToScreenPoint
 #include "engine/core/Math.h"
 
 namespace Engine {
@@ -20,10 +21,6 @@ struct WindowSettings {
     bool vsync = true;
     int maxFrames = 0;  // the loop stops after this many frames; 0: until the window closes
 };
-
-// Maps a point in window units (origin top-left) to drawable pixels from the bottom-left, the
-// coordinates the engine's input uses.
-Vec2 WindowToScreenPoint(Vec2 windowPoint, Vec2 windowSize, Vec2 drawableSize);
 
 class SdlApp {
 public:

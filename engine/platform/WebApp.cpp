@@ -42,11 +42,6 @@ Key KeyFromDom(const char* key) {
 
 }  // namespace
 
-Vec2 CanvasToScreenPoint(Vec2 cssPoint, Vec2 cssSize, Vec2 drawableSize) {
-    const Vec2 scale = drawableSize / glm::max(cssSize, Vec2(1.0f));
-    return {cssPoint.x * scale.x, drawableSize.y - cssPoint.y * scale.y};
-}
-
 struct WebApp::Impl {
     enum class PointerSource { None, Mouse, Touch };
     // Input arrives between frames; it is kept until the next frame has begun its input.
@@ -176,7 +171,7 @@ void WebApp::Impl::Deliver(Input& input) {
     const Vec2 drawable{static_cast<float>(world->screen.width),
                         static_cast<float>(world->screen.height)};
     for (const Pending& event : pending) {
-        const Vec2 point = CanvasToScreenPoint(event.css, css, drawable);
+        const Vec2 point = WindowToScreenPoint(event.css, css, drawable);
         switch (event.kind) {
             case Pending::Kind::Down:
                 input.PointerDown(point);

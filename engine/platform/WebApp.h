@@ -15,10 +15,6 @@ namespace Engine {
 class World;
 class GlRenderer;
 
-// Maps a point in CSS pixels of the canvas (origin top-left) to drawable pixels from the
-// bottom-left, the coordinates the engine's input uses.
-Vec2 CanvasToScreenPoint(Vec2 cssPoint, Vec2 cssSize, Vec2 drawableSize);
-
 class WebApp {
 public:
     WebApp();
