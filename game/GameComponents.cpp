@@ -6,8 +6,11 @@
 #include "engine/ui/Button.h"
 #include "game/BoardCameraFit.h"
 #include "game/CameraSwitcher.h"
+#include "game/HomeScreen.h"
 #include "game/InfiniteRotator.h"
 #include "game/LoseWinPanelManager.h"
+#include "game/PauseMenu.h"
+#include "game/SettingsPanel.h"
 #include "game/SoundManager.h"
 #include "game/TangleHopGame.h"
 #include "game/TitleCardSnake.h"
@@ -53,6 +56,9 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<CameraSwitcher>("CameraSwitcher");
     ComponentRegistry::Register<InfiniteRotator>("InfiniteRotator");
     ComponentRegistry::Register<TitleCardSnake>("TitleCardSnake");
+    ComponentRegistry::Register<PauseMenu>("PauseMenu");
+    ComponentRegistry::Register<HomeScreen>("HomeScreen");
+    ComponentRegistry::Register<SettingsPanel>("SettingsPanel");
     RegisterSceneActionsOnce();
 }
 

@@ -3,6 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Files.h"
+
 namespace Brisklane {
 namespace {
 
@@ -32,11 +34,28 @@ struct Reader {
         return true;
     }
 
-    bool Float(const json& obj, const char* key, const std::string& where, float& out) {
+    bool IntIn(const json& obj, const char* key, const std::string& where, int32_t low,
+               int32_t high, int32_t& out) {
+        int32_t value = out;
+        if (!Int(obj, key, where, value)) return false;
+        if (value < low || value > high) {
+            const std::string range = "from " + std::to_string(low) + " to " + std::to_string(high);
+            return Fail(where + key, range.c_str());
+        }
+        out = value;
+        return true;
+    }
+
+    // Read as a double first: a float cannot hold every JSON number.
+    bool Seconds(const json& obj, const char* key, const std::string& where, float& out) {
         auto it = obj.find(key);
         if (it == obj.end()) return true;
         if (!it->is_number()) return Fail(where + key, "a number");
-        out = it->get<float>();
+        const double value = it->get<double>();
+        if (!(value >= -MAX_TIME_LIMIT && value <= MAX_TIME_LIMIT)) {
+            return Fail(where + key, "a number of seconds from -86400 to 86400");
+        }
+        out = static_cast<float>(value);
         return true;
     }
 
@@ -58,7 +77,9 @@ struct Reader {
 
     bool Cell(const json& value, const std::string& where, GridPos& out) {
         if (!value.is_object()) return Fail(where, "an object with \"x\" and \"y\"");
-        return Int(value, "x", where + ".", out.x) && Int(value, "y", where + ".", out.y);
+        constexpr int32_t LIMIT = MAX_CELL_COORDINATE;
+        return IntIn(value, "x", where + ".", -LIMIT, LIMIT, out.x) &&
+               IntIn(value, "y", where + ".", -LIMIT, LIMIT, out.y);
     }
 
     template <class T, class F>
@@ -102,30 +123,81 @@ struct Reader {
     }
 };
 
+// Cells that the rules expect inside the grid: the first one outside is named, the rest counted.
+void WarnCellsOutside(const LevelData& level, std::vector<std::string>& warnings) {
+    size_t outside = 0;
+    std::string first;
+    auto check = [&](const GridPos& p, const std::string& where) {
+        if (p.x >= 0 && p.y >= 0 && p.x < level.cols && p.y < level.rows) return;
+        if (outside++ == 0) {
+            first = where + " (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+        }
+    };
+    for (size_t i = 0; i < level.holes.size(); ++i)
+        check(level.holes[i].position, "holes[" + std::to_string(i) + "].position");
+    for (size_t s = 0; s < level.snakes.size(); ++s) {
+        const auto& segments = level.snakes[s].segments;
+        for (size_t i = 0; i < segments.size(); ++i) {
+            check(segments[i],
+                  "snakes[" + std::to_string(s) + "].segments[" + std::to_string(i) + "]");
+        }
+    }
+    for (size_t i = 0; i < level.obstacles.size(); ++i)
+        check(level.obstacles[i], "obstacles[" + std::to_string(i) + "]");
+    if (outside == 0) return;
+    std::string line = std::to_string(outside) + (outside == 1 ? " cell lies" : " cells lie") +
+                       " outside the " + std::to_string(level.cols) + " x " +
+                       std::to_string(level.rows) + " grid, the first " + first;
+    warnings.push_back(std::move(line));
+}
+
+std::vector<std::string> PlayWarnings(const LevelData& level) {
+    std::vector<std::string> warnings;
+    if (level.cols == 0 || level.rows == 0) warnings.push_back("the grid has no cells");
+    if (level.timeLimit <= 0.0f) {
+        warnings.push_back("\"timeLimit\" is 0 or less: the level is lost in its first frame");
+    }
+    WarnCellsOutside(level, warnings);
+    return warnings;
+}
+
 }  // namespace
 
-std::optional<LevelData> ParseLevel(const std::string& text, std::string* error) {
-    const json doc = json::parse(text, nullptr, false);
+std::optional<LevelData> ParseLevel(const std::string& text, std::string* error,
+                                    std::vector<std::string>* warnings) {
     auto fail = [&](std::string reason) -> std::optional<LevelData> {
         if (error) *error = std::move(reason);
         return std::nullopt;
     };
-    if (doc.is_discarded()) return fail("not valid JSON");
-    if (!doc.is_object()) return fail("the top level must be a JSON object");
+    const std::string tooBig =
+        Engine::JsonLimitProblem(text, {MAX_LEVEL_FILE_BYTES, MAX_LEVEL_NESTING});
+    if (!tooBig.empty()) return fail("the file " + tooBig);
     LevelData level;
     Reader r;
-    const bool ok =
-        r.Int(doc, "cols", "", level.cols) && r.Int(doc, "rows", "", level.rows) &&
-        r.Float(doc, "timeLimit", "", level.timeLimit) &&
-        r.List(
-            doc, "holes", level.holes,
-            [&](const json& v, const std::string& w, LevelHole& h) { return r.Hole(v, w, h); }) &&
-        r.List(
-            doc, "snakes", level.snakes,
-            [&](const json& v, const std::string& w, LevelSnake& s) { return r.Snake(v, w, s); }) &&
-        r.List(doc, "obstacles", level.obstacles,
-               [&](const json& v, const std::string& w, GridPos& c) { return r.Cell(v, w, c); });
-    if (!ok) return fail(r.error);
+    try {
+        const json doc = json::parse(text, nullptr, false);
+        if (doc.is_discarded()) return fail("not valid JSON");
+        if (!doc.is_object()) return fail("the top level must be a JSON object");
+        const bool ok = r.IntIn(doc, "cols", "", 0, MAX_GRID_SIDE, level.cols) &&
+                        r.IntIn(doc, "rows", "", 0, MAX_GRID_SIDE, level.rows) &&
+                        r.Seconds(doc, "timeLimit", "", level.timeLimit) &&
+                        r.List(doc, "holes", level.holes,
+                               [&](const json& v, const std::string& w, LevelHole& h) {
+                                   return r.Hole(v, w, h);
+                               }) &&
+                        r.List(doc, "snakes", level.snakes,
+                               [&](const json& v, const std::string& w, LevelSnake& s) {
+                                   return r.Snake(v, w, s);
+                               }) &&
+                        r.List(doc, "obstacles", level.obstacles,
+                               [&](const json& v, const std::string& w, GridPos& c) {
+                                   return r.Cell(v, w, c);
+                               });
+        if (!ok) return fail(r.error);
+    } catch (const json::exception& e) {
+        return fail(r.error.empty() ? std::string("cannot be read: ") + e.what() : r.error);
+    }
+    if (warnings) *warnings = PlayWarnings(level);
     return level;
 }
 

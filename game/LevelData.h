@@ -43,8 +43,20 @@ struct LevelData {
     std::vector<GridPos> obstacles;
 };
 
+// What a level file may hold; a file beyond these limits is refused. The file size and nesting
+// are checked before the text is parsed.
+inline constexpr int32_t MAX_GRID_SIDE = 200;
+inline constexpr int32_t MAX_CELL_COORDINATE = 10000;  // either way of zero, on both axes
+inline constexpr float MAX_TIME_LIMIT = 86400.0f;      // seconds, either way of zero
+inline constexpr size_t MAX_LEVEL_FILE_BYTES = 4u << 20;
+inline constexpr int MAX_LEVEL_NESTING = 16;
+
 // Reads one level file. A member that is missing keeps its default; text that is not valid
-// JSON, or a member of the wrong JSON type, yields no record and the reason in `error`.
-std::optional<LevelData> ParseLevel(const std::string& text, std::string* error);
+// JSON, a member of the wrong JSON type or a value beyond the limits above yields no record and
+// the reason in `error`. A record that loads but cannot play as its author meant (cells outside
+// the grid, a grid without cells, a time limit of 0 or less) comes with one line per problem
+// in `warnings`.
+std::optional<LevelData> ParseLevel(const std::string& text, std::string* error,
+                                    std::vector<std::string>* warnings = nullptr);
 
 }  // namespace Brisklane

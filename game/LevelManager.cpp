@@ -49,18 +49,21 @@ void LevelManager::Load() {
     c.levels.clear();
     const Engine::World* world = Engine::World::Current();
     std::vector<Engine::TextAsset> assets;
-    if (world) assets = world->assets.LoadTextFolder(LEVELS_FOLDER);
+    if (world) assets = world->assets.LoadTextFolder(LEVELS_FOLDER, MAX_LEVEL_FILE_BYTES);
     std::stable_sort(assets.begin(), assets.end(), [](const auto& a, const auto& b) {
         return ExtractLevelNumber(a.name) < ExtractLevelNumber(b.name);
     });
     for (const auto& asset : assets) {
+        const std::string file = std::string(LEVELS_FOLDER) + "/" + asset.name;
         std::string error;
-        if (auto level = ParseLevel(asset.text, &error)) {
+        std::vector<std::string> warnings;
+        if (auto level = ParseLevel(asset.text, &error, &warnings)) {
             c.levels.push_back(std::move(*level));
         } else {
-            Engine::Log::Error("LevelManager: skipped level file " + std::string(LEVELS_FOLDER) +
-                               "/" + asset.name + ": " + error);
+            Engine::Log::Error("LevelManager: skipped level file " + file + ": " + error);
         }
+        for (const auto& warning : warnings)
+            Engine::Log::Warning("LevelManager: level file " + file + ": " + warning);
     }
     c.loaded = true;
 }

@@ -2,6 +2,9 @@
 
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
+#include "engine/ui/Graphics.h"
+#include "game/LevelManager.h"
+#include "game/UiLookup.h"
 
 namespace Brisklane {
 namespace {
@@ -25,6 +28,7 @@ void LoseWinPanelManager::Deserialize(Engine::FieldReader& reader) {
 }
 
 void LoseWinPanelManager::Start() {
+    levelAtStart_ = LevelManager::CurrentLevelIndex();
     if (!winPanel) winPanel = DirectChild(gameObject(), "WinPanel");
     if (!losePanel) losePanel = DirectChild(gameObject(), "LosePanel");
     // Searched while the panel is still shown, so only its active buttons count.
@@ -51,7 +55,38 @@ void LoseWinPanelManager::BindOnly(Engine::Button* button, std::function<void()>
 void LoseWinPanelManager::ShowWin() {
     if (!winPanel) return;
     winPanel->SetActive(true);
+    if (IsLastLevelWon()) {
+        ShowEnding();
+        return;
+    }
     if (autoLoadNextLevel) StartRoutine(AutoLoadAfterDelay());
+}
+
+bool LoseWinPanelManager::IsLastLevelWon() const {
+    const int count = LevelManager::LevelCount();
+    return count > 0 && levelAtStart_ == count - 1;
+}
+
+// Nothing comes after the last level: the panel says so and offers the way home instead of
+// loading the same level again.
+void LoseWinPanelManager::ShowEnding() {
+    endingShown_ = true;
+    Engine::GameObject& panel = *winPanel;
+    if (Engine::GameObject* message = FindDescendant(panel, "Message")) {
+        if (auto* text = message->GetComponent<Engine::Text>()) text->text = ENDING_MESSAGE;
+    }
+    if (Engine::GameObject* subtitle = FindDescendant(panel, "Subtitle")) {
+        if (auto* text = subtitle->GetComponent<Engine::Text>()) text->text = ENDING_SUBTITLE;
+    }
+    if (Engine::GameObject* next = FindDescendant(panel, "NextButton")) next->SetActive(false);
+    Engine::GameObject* home = FindDescendant(panel, "EndingHomeButton");
+    if (!home) return;
+    home->SetActive(true);
+    Engine::Button* button = home->GetComponent<Engine::Button>();
+    const Engine::Handle<LoseWinPanelManager> self(this);
+    BindOnly(button, [self] {
+        if (LoseWinPanelManager* manager = self.Get()) manager->world().LoadScene(HOME_SCENE);
+    });
 }
 
 void LoseWinPanelManager::ShowLose() {

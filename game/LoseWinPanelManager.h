@@ -1,5 +1,7 @@
 // The two end-of-level panels: the win panel, which loads the next level by itself after a
 // delay, and the lose panel with its retry button. Moving on is always a reload of the scene.
+// Winning the last level shows the ending instead: "All levels cleared" on the win panel, no
+// automatic load, and its "EndingHomeButton" leading to the home screen.
 #pragma once
 
 #include <functional>
@@ -25,11 +27,23 @@ public:
 
     void ShowWin();
     void ShowLose();
+    // The win panel shows the ending (the last level was won).
+    bool endingShown() const { return endingShown_; }
+
+    static constexpr const char* ENDING_MESSAGE = "All levels cleared";
+    static constexpr const char* ENDING_SUBTITLE = "You have played every level";
+    static constexpr const char* HOME_SCENE = "Home";
 
 private:
     void LoadNextLevel();
     void OnRetryClicked();
     Engine::Routine AutoLoadAfterDelay();
+    // The board plays the level stored when the scene started; a win of the last one ends.
+    bool IsLastLevelWon() const;
+    void ShowEnding();
+
+    int levelAtStart_ = 0;
+    bool endingShown_ = false;
     // Replaces every click listener of the button (authored ones too) with `action`.
     static void BindOnly(Engine::Button* button, std::function<void()> action);
 };

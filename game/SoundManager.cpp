@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
+#include "game/GameSettings.h"
 
 namespace Brisklane {
 namespace {
@@ -31,6 +32,16 @@ void SoundManager::Awake() {
     if (!source) source = gameObject().AddComponent<Engine::AudioSource>();
     source->playOnAwake = false;
     _source = source;
+    // Read once and then followed, so that playing a sound does not look up the preferences.
+    soundOn_ = GameSettings::SoundOn();
+    const Engine::Handle<SoundManager> self(this);
+    settingsListener_ = GameSettings::Changed().Add([self](const SettingsValues& values) {
+        if (SoundManager* sound = self.Get()) sound->soundOn_ = values.soundOn;
+    });
+}
+
+void SoundManager::OnDestroy() {
+    if (settingsListener_ != 0) GameSettings::Changed().Remove(settingsListener_);
 }
 
 void SoundManager::Deserialize(Engine::FieldReader& reader) {
@@ -80,6 +91,7 @@ void SoundManager::PlayBreakWall() {
 
 void SoundManager::Play(const char* operation, const Engine::AudioClip* clip) {
     if (Record().on) Record().played.push_back(operation);
+    if (!soundOn_) return;
     if (Engine::AudioSource* source = _source.Get(); source && clip) {
         source->PlayOneShot(clip, masterVolume);
     }

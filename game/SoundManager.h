@@ -1,5 +1,6 @@
 // The one component through which the game plays its seven sound effects. The live instance of
 // the current scene is reachable through Instance(); callers skip the sound when there is none.
+// With the sound setting off the operations are still recorded for the trace but play nothing.
 #pragma once
 
 #include <string>
@@ -44,6 +45,7 @@ public:
     static std::vector<std::string> TakePlayedOperations();
 
     void Awake() override;
+    void OnDestroy() override;
     void Deserialize(Engine::FieldReader& reader) override;
 
 private:
@@ -51,6 +53,8 @@ private:
 
     static Engine::Handle<SoundManager> instance_;
     Engine::Handle<Engine::AudioSource> _source;
+    bool soundOn_ = true;  // the sound setting, followed through GameSettings::Changed
+    int settingsListener_ = 0;
 };
 
 }  // namespace Brisklane

@@ -9,9 +9,19 @@
 #include "engine/core/World.h"
 #include "game/LevelManager.h"
 #include "game/LoseWinPanelManager.h"
+#include "game/PauseMenu.h"
 #include "game/TangleColors.h"
 
 namespace Brisklane {
+
+std::vector<GridPos> TangleHopGame::WithoutRepeats(const std::vector<GridPos>& cells) {
+    std::vector<GridPos> unique;
+    CellSet seen;
+    for (const GridPos& p : cells) {
+        if (seen.insert(p.ToCell()).second) unique.push_back(p);
+    }
+    return unique;
+}
 
 void TangleHopGame::Start() {
     const LevelData* level = LevelManager::GetCurrentLevel();
@@ -26,7 +36,7 @@ void TangleHopGame::Start() {
     levelTime_ = level->timeLimit;
     levelHoles_ = &level->holes;
     levelSnakes_ = &level->snakes;
-    levelObstacles_ = level->obstacles;
+    levelObstacles_ = WithoutRepeats(level->obstacles);
 
     CreateSprites();
     CalculateGridOrigin();
@@ -139,6 +149,8 @@ void TangleHopGame::OnEvent(const Engine::InputEvent& event) {
 }
 
 void TangleHopGame::Update() {
+    // A paused game keeps its board exactly as it is, drawing included.
+    if (PauseMenu::IsGamePaused()) return;
     UpdateHoleBounce();
     UpdateSnakeVisuals();
     HandleLevelNavigation();

@@ -102,12 +102,16 @@ public:
     // Generated textures, sprites and meshes of the board.
     // The white hard-edged disc, 64 pixels and one world unit across.
     static std::shared_ptr<Engine::Sprite> CreateDiscSprite();
-    // The ground texture: 20 pixels per cell, 1-pixel grid lines closing all four sides.
+    // The ground texture: 20 pixels per cell (fewer on grids over 51 cells a side, at most 1024
+    // pixels a side), 1-pixel grid lines closing all four sides.
     static std::shared_ptr<Engine::Texture2D> CreateGridTexture(int cols, int rows);
     // Merged walls: every build replaces all wall and border objects of the previous one.
     void BuildMergedWallVisuals();
     // The edge-connected groups of `cells` (4-neighbourhood).
     static std::vector<CellSet> WallGroups(const CellSet& cells);
+    // The cells in their order, each only at its first appearance: a wall listed many times is
+    // still one wall.
+    static std::vector<GridPos> WithoutRepeats(const std::vector<GridPos>& cells);
     // World-space meshes of one group: the block (top plus outer sides) and the top outline
     // (bands on edges towards free board cells, squares in concave corners).
     static std::shared_ptr<Engine::Mesh> BuildWallBlockMesh(const CellSet& group, Vec3 origin);
@@ -124,6 +128,11 @@ public:
     bool isPlaying() const { return !gameOver_ && !levelComplete_; }
     const std::vector<Engine::Handle<TangleSnake>>& allSnakes() const { return snakes_; }
     const std::vector<GridPos>& obstacles() const { return levelObstacles_; }
+    // The level's holes in file order; empty before the board has started on a level.
+    const std::vector<LevelHole>& holes() const {
+        static const std::vector<LevelHole> none;
+        return levelHoles_ ? *levelHoles_ : none;
+    }
     const std::map<std::string, HoleVisual>& holeRecords() const { return holeVisuals_; }
     const std::vector<Engine::Handle<GameObject>>& mergedWallObjects() const {
         return _mergedWallObjects;

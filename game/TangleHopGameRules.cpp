@@ -144,7 +144,7 @@ bool TangleHopGame::AttemptMove(TangleSnake* snake, Cell target, const std::stri
 }
 
 bool TangleHopGame::IsWall(int c, int r) const {
-    return BoardRules::IsWallCell(levelObstacles_, c, r);
+    return _wallPositions.contains(Cell(c, r));
 }
 
 bool TangleHopGame::IsCellOccupied(int c, int r, const TangleSnake* forSnake,

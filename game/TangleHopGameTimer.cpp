@@ -19,10 +19,14 @@ const Engine::Color ALARM_COLOR{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr float PULSE_LENGTH = 0.3f;
 constexpr float PULSE_STRENGTH = 0.25f;
 
-// "M:SS" with unbounded minutes; `timeLeft` is never negative here.
+// Longer times show as this many seconds: any float then turns into an int without overflow.
+constexpr float MAX_SHOWN_SECONDS = 99999.0f * 60.0f;
+
+// "M:SS" with minutes up to 99999; `timeLeft` is never negative here.
 void FormatCountdown(float timeLeft, char (&out)[24]) {
-    const int minutes = static_cast<int>(std::floor(timeLeft / 60.0f));
-    const int seconds = static_cast<int>(std::floor(std::fmod(timeLeft, 60.0f)));
+    const float shown = timeLeft < MAX_SHOWN_SECONDS ? timeLeft : MAX_SHOWN_SECONDS;
+    const int minutes = static_cast<int>(std::floor(shown / 60.0f));
+    const int seconds = static_cast<int>(std::floor(std::fmod(shown, 60.0f)));
     std::snprintf(out, sizeof out, "%d:%02d", minutes, seconds);
 }
 

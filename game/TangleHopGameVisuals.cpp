@@ -17,6 +17,7 @@ namespace {
 
 constexpr int DISC_SIZE = 64;
 constexpr int GRID_PIXELS_PER_CELL = 20;
+constexpr int GRID_TEXTURE_MAX_SIDE = 1024;  // pixels; grids of up to 51 cells keep 20 per cell
 constexpr float GROUND_HEIGHT = 0.001f;
 constexpr float FLASH_HEIGHT = 0.002f;
 constexpr float PLACEHOLDER_HEIGHT = 0.0675f;
@@ -126,8 +127,13 @@ std::shared_ptr<Engine::Material> TangleHopGame::CreateLitMaterial(Engine::Color
 }
 
 std::shared_ptr<Engine::Texture2D> TangleHopGame::CreateGridTexture(int cols, int rows) {
-    const int w = std::max(cols, 1) * GRID_PIXELS_PER_CELL;
-    const int h = std::max(rows, 1) * GRID_PIXELS_PER_CELL;
+    cols = std::clamp(cols, 0, GRID_TEXTURE_MAX_SIDE);
+    rows = std::clamp(rows, 0, GRID_TEXTURE_MAX_SIDE);
+    // Large grids get fewer pixels per cell, so the texture's memory stays bounded.
+    const int perCell =
+        std::clamp(GRID_TEXTURE_MAX_SIDE / std::max({cols, rows, 1}), 1, GRID_PIXELS_PER_CELL);
+    const int w = std::max(cols, 1) * perCell;
+    const int h = std::max(rows, 1) * perCell;
     auto texture = std::make_shared<Engine::Texture2D>(w, h);
     texture->filterMode = Engine::FilterMode::Bilinear;
     std::vector<Engine::Color> pixels(static_cast<size_t>(w) * static_cast<size_t>(h),
@@ -136,12 +142,12 @@ std::shared_ptr<Engine::Texture2D> TangleHopGame::CreateGridTexture(int cols, in
         return pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
     };
     for (int k = 0; k <= cols; ++k) {
-        const int x = std::clamp(k * GRID_PIXELS_PER_CELL, 0, w - 1);
+        const int x = std::clamp(k * perCell, 0, w - 1);
         for (int y = 0; y < h; ++y)
             at(x, y) = GRID_LINE_COLOR;
     }
     for (int k = 0; k <= rows; ++k) {
-        const int y = std::clamp(h - k * GRID_PIXELS_PER_CELL, 0, h - 1);
+        const int y = std::clamp(h - k * perCell, 0, h - 1);
         for (int x = 0; x < w; ++x)
             at(x, y) = GRID_LINE_COLOR;
     }

@@ -1,7 +1,10 @@
 // Merged walls: edge-connected wall cells become one block mesh and one top outline per group,
 // plus a thin band around the whole board. Every build starts from scratch.
 #include <array>
+#include <cstdint>
 #include <deque>
+#include <limits>
+#include <optional>
 
 #include "engine/core/World.h"
 #include "game/TangleHopGame.h"
@@ -47,6 +50,21 @@ std::shared_ptr<Mesh> Finish(std::shared_ptr<Mesh> mesh) {
 
 constexpr std::array<Cell, 4> NEIGHBOURS{Cell{1, 0}, Cell{-1, 0}, Cell{0, -1}, Cell{0, 1}};
 
+// The cell `step` away from `c`, or none beyond the 32-bit range, where no cell can be.
+std::optional<Cell> Neighbour(Cell c, Cell step) {
+    const int64_t x = static_cast<int64_t>(c.x) + step.x;
+    const int64_t y = static_cast<int64_t>(c.y) + step.y;
+    constexpr int64_t LOW = std::numeric_limits<int32_t>::min();
+    constexpr int64_t HIGH = std::numeric_limits<int32_t>::max();
+    if (x < LOW || x > HIGH || y < LOW || y > HIGH) return std::nullopt;
+    return Cell(static_cast<int32_t>(x), static_cast<int32_t>(y));
+}
+
+bool HasNeighbour(const CellSet& cells, Cell c, int dx, int dy) {
+    const std::optional<Cell> n = Neighbour(c, Cell(dx, dy));
+    return n && cells.contains(*n);
+}
+
 }  // namespace
 
 std::vector<CellSet> TangleHopGame::WallGroups(const CellSet& cells) {
@@ -62,8 +80,8 @@ std::vector<CellSet> TangleHopGame::WallGroups(const CellSet& cells) {
             frontier.pop_front();
             group.insert(c);
             for (Cell step : NEIGHBOURS) {
-                const Cell n = c + step;
-                if (cells.contains(n) && visited.insert(n).second) frontier.push_back(n);
+                const std::optional<Cell> n = Neighbour(c, step);
+                if (n && cells.contains(*n) && visited.insert(*n).second) frontier.push_back(*n);
             }
         }
     }
@@ -78,16 +96,16 @@ std::shared_ptr<Mesh> TangleHopGame::BuildWallBlockMesh(const CellSet& group, Ve
         AddFlatQuad(*mesh, top, x0, x1, z0, z1);
         // Sides only where the group ends (the board's edge included), wound to face outwards
         // so they are lit and seen from outside the block.
-        if (!group.contains(c + Cell(1, 0))) {
+        if (!HasNeighbour(group, c, 1, 0)) {
             AddQuad(*mesh, {x1, 0, z1}, {x1, 0, z0}, {x1, top, z0}, {x1, top, z1});
         }
-        if (!group.contains(c + Cell(-1, 0))) {
+        if (!HasNeighbour(group, c, -1, 0)) {
             AddQuad(*mesh, {x0, 0, z0}, {x0, 0, z1}, {x0, top, z1}, {x0, top, z0});
         }
-        if (!group.contains(c + Cell(0, -1))) {
+        if (!HasNeighbour(group, c, 0, -1)) {
             AddQuad(*mesh, {x0, 0, z1}, {x1, 0, z1}, {x1, top, z1}, {x0, top, z1});
         }
-        if (!group.contains(c + Cell(0, 1))) {
+        if (!HasNeighbour(group, c, 0, 1)) {
             AddQuad(*mesh, {x1, 0, z0}, {x0, 0, z0}, {x0, top, z0}, {x1, top, z0});
         }
     }
@@ -100,10 +118,11 @@ std::shared_ptr<Mesh> TangleHopGame::BuildWallOutlineMesh(const CellSet& group, 
     const float w = WALL_OUTLINE_WIDTH;
     const float y = WALL_OUTLINE_HEIGHT;
     auto onBoard = [&](Cell c) { return c.x >= 0 && c.y >= 0 && c.x < cols && c.y < rows; };
-    auto in = [&](int dx, int dy, Cell c) { return group.contains(c + Cell(dx, dy)); };
+    auto in = [&](int dx, int dy, Cell c) { return HasNeighbour(group, c, dx, dy); };
     // A band along an edge that faces a free board cell; the board's border gets none.
     auto faces = [&](int dx, int dy, Cell c) {
-        return onBoard(c + Cell(dx, dy)) && !in(dx, dy, c);
+        const std::optional<Cell> n = Neighbour(c, Cell(dx, dy));
+        return n && onBoard(*n) && !in(dx, dy, c);
     };
     // A concave corner: both edge neighbours are walls of the group, the diagonal is not.
     auto concave = [&](int dx, int dy, Cell c) {
@@ -129,9 +148,9 @@ std::shared_ptr<Mesh> TangleHopGame::BuildBorderMesh(int cols, int rows, Vec3 or
     const float w = outlineWidth;
     const float y = BORDER_HEIGHT;
     const float X0 = origin.x - HALF_CELL;
-    const float X1 = origin.x + static_cast<float>(cols - 1) * CELL_SIZE + HALF_CELL;
+    const float X1 = origin.x + (static_cast<float>(cols) - 1.0f) * CELL_SIZE + HALF_CELL;
     const float Z1 = origin.z + HALF_CELL;
-    const float Z0 = origin.z - static_cast<float>(rows - 1) * CELL_SIZE - HALF_CELL;
+    const float Z0 = origin.z - (static_cast<float>(rows) - 1.0f) * CELL_SIZE - HALF_CELL;
     for (int x = 0; x < cols; ++x) {
         const CellEdges e = EdgesOf({x, 0}, origin);
         AddFlatQuad(*mesh, y, e.x0, e.x1, Z1 - w, Z1);

@@ -3,6 +3,7 @@
 // that burst from the hole. The model (cells, histories, hole slide) stays in TangleSnake.cpp.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
@@ -90,6 +91,24 @@ std::shared_ptr<Engine::Texture2D> MarkerTexture(Color color, Covered covered) {
     return texture;
 }
 
+// Textures every snake draws with, made once: the renderer batches pieces by texture, so
+// snakes that share them are drawn together whatever their number. Colour comes from the
+// vertices (strip and sprite colours), never from the texture.
+const std::shared_ptr<Engine::Texture2D>& SharedBodyGradient() {
+    static const auto texture = TangleSnake::CreateCylinderGradient(GRADIENT_HEIGHT);
+    return texture;
+}
+
+const std::shared_ptr<Engine::Sprite>& SharedChevronSprite() {
+    static const auto sprite = WholeTextureSprite(TangleSnake::CreateChevronTexture());
+    return sprite;
+}
+
+const std::shared_ptr<Engine::Sprite>& SharedCrossSprite() {
+    static const auto sprite = WholeTextureSprite(TangleSnake::CreateCrossTexture());
+    return sprite;
+}
+
 void SetObjectActive(const Engine::Handle<SpriteRenderer>& renderer, bool active) {
     if (SpriteRenderer* r = renderer.Get()) r->gameObject().SetActive(active);
 }
@@ -141,7 +160,7 @@ void TangleSnake::CreateLineStrip() {
     const float width = cellSize_ * 0.75f;
     LineStrip* strip = AddStrip(gameObject(), snakeColor, width, width, ROUND_VERTICES,
                                 ROUND_VERTICES, BODY_ORDER);
-    strip->material->mainTexture = CreateCylinderGradient(GRADIENT_HEIGHT);
+    strip->material->mainTexture = SharedBodyGradient();
     lineStrip = strip;
 }
 
@@ -218,11 +237,11 @@ std::shared_ptr<Engine::Texture2D> TangleSnake::CreateCrossTexture() {
 }
 
 void TangleSnake::CreateTailIndicators() {
-    auto makeMarker = [this](const char* name, std::shared_ptr<Engine::Texture2D> texture,
+    auto makeMarker = [this](const char* name, const std::shared_ptr<Engine::Sprite>& sprite,
                              float across) {
         Engine::GameObject* object = world().CreateObject(name, &gameObject());
         auto* renderer = object->AddComponent<SpriteRenderer>();
-        renderer->sprite = WholeTextureSprite(std::move(texture));
+        renderer->sprite = sprite;
         renderer->color = WHITE;
         renderer->sortingOrder = TAIL_MARKER_ORDER;
         object->transform.localRotation = FlatRotation();
@@ -230,8 +249,8 @@ void TangleSnake::CreateTailIndicators() {
         object->SetActive(false);
         return renderer;
     };
-    tailArrowIndicator = makeMarker("TailArrow", CreateChevronTexture(), 0.35f * cellSize_);
-    tailXIndicator = makeMarker("TailX", CreateCrossTexture(), 0.4f * cellSize_);
+    tailArrowIndicator = makeMarker("TailArrow", SharedChevronSprite(), 0.35f * cellSize_);
+    tailXIndicator = makeMarker("TailX", SharedCrossSprite(), 0.4f * cellSize_);
 }
 
 // ---- Corner smoothing -----------------------------------------------------------------------
@@ -648,11 +667,14 @@ void TangleSnake::UpdateTailIndicator() {
     if (canMoveByTail) {
         const Cell tail = segments.back();
         const Cell before = segments[segments.size() - 2];
-        if (tail.x == before.x - 1) {
+        // In 64 bits: the cells may lie anywhere in the 32-bit range.
+        const int64_t dx = static_cast<int64_t>(tail.x) - before.x;
+        const int64_t dy = static_cast<int64_t>(tail.y) - before.y;
+        if (dx == -1) {
             yaw = -90.0f;
-        } else if (tail.x == before.x + 1) {
+        } else if (dx == 1) {
             yaw = 90.0f;
-        } else if (tail.y == before.y + 1) {
+        } else if (dy == 1) {
             yaw = 180.0f;
         }
         if (isDragging && !dragFromHead && (dragLookDirX != 0.0f || dragLookDirZ != 0.0f)) {

@@ -13,6 +13,7 @@
 #include "engine/ui/EventSystem.h"
 #include "game/GameComponents.h"
 #include "quillmoor/Monetization/MonetizationComponents.h"
+#include "quillmoor/Sdk/AdNetworkStandIn.h"
 #include "quillmoor/Sdk/ConsentStandIn.h"
 
 namespace TangleHop {
@@ -43,6 +44,15 @@ std::optional<std::string> MissingSceneError(const AppOptions& options) {
            file.string() + ")";
 }
 
+std::optional<std::string> UnusablePrefsError(const AppOptions& options) {
+    if (options.prefsFile.empty()) return std::nullopt;
+    using Kind = Engine::PrefsFileSystem::Kind;
+    const Kind kind = Engine::PrefsFileSystem::Native().KindOf(options.prefsFile);
+    if (kind == Kind::Missing || kind == Kind::Regular) return std::nullopt;
+    return "option --prefs: " + options.prefsFile +
+           (kind == Kind::Folder ? " is a folder, not a file" : " is not a regular file");
+}
+
 Engine::IOneShotTimer& WallClockTimer() {
     // Alive as long as the installed services, which are process-wide too.
     static Engine::WallClockOneShotTimer timer;
@@ -55,10 +65,9 @@ void ConfigureWorld(Engine::World& world, const std::string& dataDir,
     world.prefs.Open(prefsFile.empty() ? UserPrefsFile() : prefsFile);
 }
 
-std::shared_ptr<Quillmoor::Sdk::ConsentStandIn> InstallSdkStandIns(Engine::World& world,
-                                                                   bool headless,
-                                                                   Engine::IOneShotTimer& timer) {
-    return Quillmoor::Sdk::InstallConsentStandIn(world, headless, timer);
+SdkStandIns InstallSdkStandIns(Engine::World& world, bool headless, Engine::IOneShotTimer& timer) {
+    return {Quillmoor::Sdk::InstallConsentStandIn(world, headless, timer),
+            Quillmoor::Sdk::InstallAdNetworkStandIn(world, timer)};
 }
 
 }  // namespace TangleHop

@@ -8,23 +8,27 @@
 #include "apps/tanglehop/GameSetup.h"
 #include "apps/tanglehop/HeadlessSession.h"
 #include "apps/tanglehop/Script.h"
+#include "engine/core/Files.h"
 #include "engine/gl/Screenshot.h"
 
 namespace TangleHop {
 namespace {
 
+constexpr size_t MAX_SCRIPT_FILE_BYTES = 16u << 20;
+
 std::optional<Script> LoadScript(const AppOptions& options, std::ostream& errors) {
     Script script;
     if (!options.scriptFile.empty()) {
-        std::ifstream in(options.scriptFile, std::ios::binary);
-        if (!in) {
-            errors << options.scriptFile << ": cannot read the script file\n";
+        std::string problem;
+        const auto text =
+            Engine::ReadRegularFile(options.scriptFile, MAX_SCRIPT_FILE_BYTES, &problem);
+        if (!text) {
+            errors << options.scriptFile << ": cannot read the script file (it " << problem
+                   << ")\n";
             return std::nullopt;
         }
-        std::stringstream text;
-        text << in.rdbuf();
         std::string error;
-        auto parsed = ParseScript(text.str(), options.scriptFile, &error);
+        auto parsed = ParseScript(*text, options.scriptFile, &error);
         if (!parsed) {
             errors << error << "\n";
             return std::nullopt;
@@ -44,6 +48,10 @@ int RunHeadless(const AppOptions& options, std::ostream& errors) {
     if (!script) return 2;
     if (!options.dataDir.empty() && !std::filesystem::is_directory(options.dataDir)) {
         errors << options.dataDir << ": the data directory does not exist\n";
+        return 2;
+    }
+    if (const auto prefsError = UnusablePrefsError(options)) {
+        errors << *prefsError << "\n";
         return 2;
     }
     if (const auto sceneError = MissingSceneError(options)) {
@@ -69,9 +77,12 @@ int RunHeadless(const AppOptions& options, std::ostream& errors) {
     HeadlessSession session;
     if (!session.Start(config, errors)) return 1;
     session.Run(*script, [&](const nlohmann::json& line) {
-        if (trace) *trace << line.dump() << "\n";
+        // A name or log line with bytes that are not UTF-8 must not stop the trace.
+        if (trace)
+            *trace << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     });
-    if (trace && !trace->flush()) {
+    if (trace) trace->close();
+    if (trace && trace->fail()) {
         errors << options.traceFile << ": writing the trace failed\n";
         return 1;
     }

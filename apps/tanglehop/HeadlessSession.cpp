@@ -4,6 +4,7 @@
 
 #include "apps/tanglehop/GameSetup.h"
 #include "apps/tanglehop/MonetizationTrace.h"
+#include "apps/tanglehop/NetworkAdPause.h"
 #include "apps/tanglehop/ScreenTrace.h"
 #include "apps/tanglehop/SessionTimer.h"
 #include "engine/core/AppState.h"
@@ -15,6 +16,7 @@
 #include "game/LevelManager.h"
 #include "game/SoundManager.h"
 #include "quillmoor/Monetization/Platform.h"
+#include "quillmoor/Sdk/AdNetworkStandIn.h"
 #include "quillmoor/Sdk/ConsentStandIn.h"
 
 namespace TangleHop {
@@ -68,7 +70,11 @@ void ApplyEvent(Engine::World& world, MonetizationTrace& monetization, const Scr
             monetization.Apply(event);
             return;
         case ScriptEvent::Kind::App:
-            Engine::AppState::Report(event.app);
+            if (event.focus) {
+                Engine::AppState::ReportFocus(*event.focus);
+            } else {
+                Engine::AppState::Report(event.app);
+            }
             return;
         case ScriptEvent::Kind::Pointer:
             break;
@@ -98,7 +104,8 @@ struct HeadlessSession::State {
     LogCollector log;
     Engine::World world;
     MonetizationTrace monetization;
-    std::shared_ptr<Quillmoor::Sdk::ConsentStandIn> consent;
+    SdkStandIns sdks;
+    std::unique_ptr<NetworkAdPause> adPause;
     float dt = 1.0f / 60.0f;
     int frame = 0;
     bool sceneLoaded = false;
@@ -110,12 +117,17 @@ struct HeadlessSession::State {
     ~State() {
         // The module and the consent service are process-wide; neither may keep this timer.
         if (&Quillmoor::Platform::Timer() == &timer) Quillmoor::Platform::SetTimer(nullptr);
-        if (Quillmoor::Sdk::ConsentSdk::Get() == consent) Quillmoor::Sdk::ConsentSdk::Install({});
+        if (Quillmoor::Sdk::ConsentSdk::Get() == sdks.consent) {
+            Quillmoor::Sdk::ConsentSdk::Install({});
+        }
+        if (Quillmoor::Sdk::MobileAds::Get() == sdks.adNetwork)
+            Quillmoor::Sdk::MobileAds::Install({});
     }
 
-    // One frame of the world, then the timer's callbacks that came due in it.
+    // One frame of the world, then the timer's callbacks that came due in it. Game time stands
+    // still while the ad network's advertisement is on screen.
     void StepWorld() {
-        world.Step(dt);
+        world.Step(adPause ? adPause->GameStep(dt) : dt, dt);
         timer.FireDue(world.time.unscaledTime);
     }
 };
@@ -137,7 +149,9 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     ConfigureWorld(world, config.dataDir, config.prefsFile);
     // A session starts in the foreground, whatever an earlier one in this process left.
     Engine::AppState::Report(Engine::AppLifecycle::Foreground);
-    state_->consent = InstallSdkStandIns(world, true, state_->timer);
+    Engine::AppState::ReportFocus(true);
+    state_->sdks = InstallSdkStandIns(world, true, state_->timer);
+    state_->adPause = std::make_unique<NetworkAdPause>(state_->sdks.adNetwork);
     Brisklane::LevelManager::ForceReload();
     Brisklane::SoundManager::SetRecording(true);
     if (!world.LoadSceneNow(config.firstScene)) {
@@ -147,7 +161,8 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     // A start-up scene runs until it has handed over, so that frame 1 is the first frame of
     // the scene it leads into.
     constexpr int MAX_SETUP_FRAMES = 600;
-    if (world.FindObjectOfType<Engine::LoadSceneOnStart>()) {
+    if (auto* handOver = world.FindObjectOfType<Engine::LoadSceneOnStart>()) {
+        if (!config.handOverTo.empty()) handOver->sceneName = config.handOverTo;
         const std::string first = world.activeSceneName();
         for (int i = 0; i < MAX_SETUP_FRAMES && world.activeSceneName() == first; ++i) {
             world.input.BeginFrame();

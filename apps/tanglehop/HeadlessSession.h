@@ -22,6 +22,9 @@ struct SessionConfig {
     std::string dataDir;    // empty: the default assets folder
     std::string prefsFile;  // empty: the user's preferences file
     std::string firstScene = "Boot";
+    // Where a start-up scene hands over to: headless runs start on the board, as scripts expect,
+    // while the window's start-up scene leads to the home screen. Empty keeps the scene's own.
+    std::string handOverTo = "Game";
     int screenWidth = 540;
     int screenHeight = 960;
     uint64_t seed = 1;

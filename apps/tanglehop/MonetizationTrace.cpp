@@ -3,6 +3,7 @@
 #include "quillmoor/Monetization/Advertisement/AdsManager.h"
 #include "quillmoor/Monetization/Monetization.h"
 #include "quillmoor/Monetization/Platform.h"
+#include "quillmoor/Sdk/AdNetworkStandIn.h"
 #include "quillmoor/Sdk/ConsentStandIn.h"
 
 namespace TangleHop {
@@ -40,6 +41,36 @@ json DescribeConsent() {
     return {{"status", std::string(snapshot.status)},
             {"canRequestAds", snapshot.canRequestAds},
             {"formShown", snapshot.formShown}};
+}
+
+// The retry counters of the ad-network provider, by format; null before the module made one.
+json NetworkRetryAttempts() {
+    for (const auto& provider : AdsManager::Providers()) {
+        if (provider->ProviderType() != AdProvider::AdMob) continue;
+        return {{"interstitial", provider->InterstitialRetryAttempt()},
+                {"rewarded", provider->RewardedRetryAttempt()}};
+    }
+    return nullptr;
+}
+
+json DescribeSdk() {
+    using Quillmoor::Sdk::AdFormat;
+    const auto standIn = std::dynamic_pointer_cast<Quillmoor::Sdk::AdNetworkStandIn>(
+        Quillmoor::Sdk::MobileAds::Get());
+    if (!standIn) return nullptr;
+    const Quillmoor::Sdk::AdNetworkSnapshot snapshot = standIn->Snapshot();
+    json loaded = json::object();
+    for (int i = 0; i < Quillmoor::Sdk::AD_FORMAT_COUNT; ++i) {
+        const auto format = static_cast<AdFormat>(i);
+        loaded[std::string(AdFormatName(format))] = snapshot.loaded[static_cast<size_t>(i)];
+    }
+    return {{"initialized", snapshot.initialized},
+            {"shown", snapshot.shown ? json(std::string(AdFormatName(*snapshot.shown))) : json()},
+            {"closeAvailable", snapshot.closeAvailable},
+            {"rewardEarned", snapshot.rewardEarned},
+            {"bannerShown", snapshot.bannerShown},
+            {"loaded", loaded},
+            {"retryAttempt", NetworkRetryAttempts()}};
 }
 
 }  // namespace
@@ -120,6 +151,7 @@ void MonetizationTrace::Describe(json& line) {
     records_->events.clear();
     records_->answers.clear();
     line["consent"] = DescribeConsent();
+    line["sdk"] = DescribeSdk();
 }
 
 }  // namespace TangleHop

@@ -1,6 +1,8 @@
 // The monetization module in the headless runner: the script's ads events, and the trace
 // members `ads` (the ads manager after the frame, with the events it raised and the answers
-// its show callbacks delivered during the frame) and `consent` (the consent stand-in).
+// its show callbacks delivered during the frame), `consent` (the consent stand-in) and `sdk` (the
+// advertising SDK's stand-in: the advertisement on screen, what is loaded, the network
+// provider's retry counters).
 #pragma once
 
 #include <functional>
@@ -24,7 +26,7 @@ public:
     // Calls the ads manager's operation; the two shows pass callbacks whose answers are
     // recorded (as "interstitial true", "rewarded false").
     void Apply(const ScriptEvent& event);
-    // Adds `ads` and `consent` to a frame's trace line and clears the frame's records.
+    // Adds `ads`, `consent` and `sdk` to a frame's trace line and clears the frame's records.
     void Describe(nlohmann::json& line);
 
 private:

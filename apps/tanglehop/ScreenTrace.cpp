@@ -3,6 +3,7 @@
 #include "apps/tanglehop/DevPanelTrace.h"
 #include "apps/tanglehop/ExampleTrace.h"
 #include "apps/tanglehop/OverlayTrace.h"
+#include "apps/tanglehop/ShellTrace.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -37,6 +38,7 @@ void DescribeScreen(const Engine::World& world, nlohmann::json& line) {
     DescribeOverlay(world, line);
     DescribeExample(world, line);
     DescribeDevPanel(world, line);
+    DescribeShell(world, line);
 }
 
 Engine::Vec2 CellToScreen(const Engine::World& world, Engine::Cell cell) {

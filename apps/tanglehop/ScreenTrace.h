@@ -1,6 +1,6 @@
 // What the headless runner's trace and the browser page's state hook both describe: the level
 // index, the board, the title card, the end-of-level panels, the ads overlay, the example
-// screen and the developer panel; and where a board cell is on screen.
+// screen, the developer panel and the shell; and where a board cell is on screen.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -14,7 +14,8 @@ class World;
 namespace TangleHop {
 
 // Adds `levelIndex`, the board's members (when a board plays), `title` (on the title card),
-// `panels`, `levelClearedLabel`, `overlay`, `example` and `devPanel` to a trace line.
+// `panels`, `levelClearedLabel`, `overlay`, `example`, `devPanel` and the shell's `settings`,
+// `paused`, `home` and `ending` to a trace line.
 void DescribeScreen(const Engine::World& world, nlohmann::json& line);
 
 // The screen point (pixels from the bottom-left) of a cell's centre on the board on screen;

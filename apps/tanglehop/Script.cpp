@@ -1,8 +1,13 @@
 #include "apps/tanglehop/Script.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <utility>
+
+#include "engine/core/Files.h"
 
 namespace TangleHop {
 namespace {
@@ -13,6 +18,7 @@ std::optional<Engine::Key> KeyByName(const std::string& name) {
     if (name == "RightArrow") return Engine::Key::RightArrow;
     if (name == "LeftArrow") return Engine::Key::LeftArrow;
     if (name == "U") return Engine::Key::U;
+    if (name == "Escape") return Engine::Key::Escape;
     return std::nullopt;
 }
 
@@ -84,18 +90,31 @@ std::string ReadAppEvent(const json& e, ScriptEvent& out) {
         out.app = Engine::AppLifecycle::Background;
     } else if (state == "foreground") {
         out.app = Engine::AppLifecycle::Foreground;
+    } else if (state == "focusLost" || state == "focusGained") {
+        out.focus = state == "focusGained";
     } else {
-        return "\"app\" must be \"background\" or \"foreground\"";
+        return "\"app\" must be \"background\", \"foreground\", \"focusLost\" or "
+               "\"focusGained\"";
     }
     return e.contains("cell") || e.contains("screen") ? "an app event takes no position" : "";
 }
 
+bool IsInt32(const json& v) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() <= INT32_MAX;
+    return v.is_number_integer() && v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX;
+}
+
+// A number that a float holds without overflow.
+bool IsFloat(const json& v) {
+    return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+}
+
 bool IsIntPair(const json& v) {
-    return v.is_array() && v.size() == 2 && v[0].is_number_integer() && v[1].is_number_integer();
+    return v.is_array() && v.size() == 2 && IsInt32(v[0]) && IsInt32(v[1]);
 }
 
 bool IsNumberPair(const json& v) {
-    return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number();
+    return v.is_array() && v.size() == 2 && IsFloat(v[0]) && IsFloat(v[1]);
 }
 
 // Reads one event; returns the problem, or an empty string when it is valid.
@@ -126,7 +145,7 @@ std::string ReadEvent(const json& e, ScriptEvent& out) {
     if (e.contains("key")) {
         out.kind = ScriptEvent::Kind::Key;
         const auto key = e["key"].is_string() ? KeyByName(e["key"]) : std::nullopt;
-        if (!key) return "\"key\" must be \"RightArrow\", \"LeftArrow\" or \"U\"";
+        if (!key) return "\"key\" must be \"RightArrow\", \"LeftArrow\", \"U\" or \"Escape\"";
         out.key = *key;
         return e.contains("cell") || e.contains("screen") ? "a key event takes no position" : "";
     }
@@ -156,21 +175,19 @@ std::string ReadEvent(const json& e, ScriptEvent& out) {
         if (!IsIntPair(e["cell"])) return "\"cell\" must be an array of two integers";
         out.cell = Engine::Cell(e["cell"][0].get<int>(), e["cell"][1].get<int>());
     } else {
-        if (!IsNumberPair(e["screen"])) return "\"screen\" must be an array of two numbers";
+        if (!IsNumberPair(e["screen"])) {
+            return "\"screen\" must be an array of two numbers";
+        }
         out.screen = Engine::Vec2(e["screen"][0].get<float>(), e["screen"][1].get<float>());
     }
     return "";
 }
 
-}  // namespace
+constexpr size_t MAX_SCRIPT_BYTES = 16u << 20;
+constexpr int MAX_SCRIPT_NESTING = 16;
 
-std::optional<Script> ParseScript(const std::string& text, const std::string& label,
-                                  std::string* error) {
-    auto fail = [&](const std::string& problem) -> std::optional<Script> {
-        if (error) *error = label + ": " + problem;
-        return std::nullopt;
-    };
-    const json doc = json::parse(text, nullptr, false);
+template <class Fail>
+std::optional<Script> ReadScript(const json& doc, const Fail& fail) {
     if (doc.is_discarded()) return fail("not valid JSON");
     if (!doc.is_object()) return fail("a script must be a JSON object");
     Script script;
@@ -180,11 +197,13 @@ std::optional<Script> ParseScript(const std::string& text, const std::string& la
         }
     }
     if (doc.contains("dt")) {
-        if (!doc["dt"].is_number() || !(doc["dt"].get<double>() > 0.0) ||
+        // A step below the smallest normal float would be 0 or lose all precision as a float.
+        if (!doc["dt"].is_number() ||
+            !(doc["dt"].get<double>() >= std::numeric_limits<float>::min()) ||
             doc["dt"].get<double>() > 10.0) {
             return fail("\"dt\" must be a number of seconds above 0 and at most 10");
         }
-        script.dt = doc["dt"].get<float>();
+        script.dt = static_cast<float>(doc["dt"].get<double>());
     }
     if (doc.contains("frames")) {
         if (!doc["frames"].is_number_integer() || doc["frames"].get<int64_t>() < 0 ||
@@ -210,6 +229,24 @@ std::optional<Script> ParseScript(const std::string& text, const std::string& la
     std::stable_sort(script.events.begin(), script.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     return script;
+}
+
+}  // namespace
+
+std::optional<Script> ParseScript(const std::string& text, const std::string& label,
+                                  std::string* error) {
+    auto fail = [&](const std::string& problem) -> std::optional<Script> {
+        if (error) *error = label + ": " + problem;
+        return std::nullopt;
+    };
+    const std::string tooBig =
+        Engine::JsonLimitProblem(text, {MAX_SCRIPT_BYTES, MAX_SCRIPT_NESTING});
+    if (!tooBig.empty()) return fail("the file " + tooBig);
+    try {
+        return ReadScript(json::parse(text, nullptr, false), fail);
+    } catch (const json::exception& e) {
+        return fail(std::string("cannot be read: ") + e.what());
+    }
 }
 
 }  // namespace TangleHop

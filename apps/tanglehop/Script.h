@@ -47,6 +47,7 @@ struct ScriptEvent {
     bool ignoreConditions = false;  // ShowInterstitial only
     bool showErrorMessage = false;  // ShowRewardedVideo only
     Engine::AppLifecycle app = Engine::AppLifecycle::Foreground;
+    std::optional<bool> focus;  // app events "focusLost" (false) and "focusGained" (true)
 };
 
 struct Script {

@@ -10,6 +10,7 @@
 
 #include "apps/tanglehop/GameSetup.h"
 #include "apps/tanglehop/MonetizationTrace.h"
+#include "apps/tanglehop/NetworkAdPause.h"
 #include "apps/tanglehop/ScreenTrace.h"
 #include "engine/core/AppState.h"
 #include "engine/core/Log.h"
@@ -33,6 +34,7 @@ struct WebGame {
     Engine::WebApp app;
     Engine::World world;
     std::unique_ptr<MonetizationTrace> monetization;
+    std::unique_ptr<NetworkAdPause> adPause;
     int frames = 0;
     std::string state;  // the last answer of tanglehop_state, kept for the caller to read
 };
@@ -59,7 +61,9 @@ void StartWhenStorageLoaded(void*) {
     world.random.Seed(static_cast<uint64_t>(emscripten_get_now() * 1000.0));
     game->app.UpdateScreenSize(world);
     ConfigureWorld(world, "", "");
-    InstallSdkStandIns(world, false, WallClockTimer());
+    const SdkStandIns sdks = InstallSdkStandIns(world, false, WallClockTimer());
+    game->adPause = std::make_unique<NetworkAdPause>(sdks.adNetwork);
+    game->app.SetGameStep([](float step) { return game->adPause->GameStep(step); });
     game->monetization = std::make_unique<MonetizationTrace>();
     if (!world.LoadSceneNow(FIRST_SCENE)) {
         Fail(std::string("the first scene '") + FIRST_SCENE + "' could not be loaded");
@@ -96,24 +100,27 @@ const char* PointAnswer(Engine::Vec2 point) {
 
 // The page's read-only view of the game: the headless trace's members for the frame last drawn
 // (the board with its snakes, drag and boosters, the panels, the overlay, the ads manager), the
-// current level's holes, the stored level, and the page's own `frames`, `paused`, `screen`
-// (the drawing buffer's size) and `save.flushed`. Returns JSON text that stays valid until the next
+// current level's holes, the stored level, and the page's own members under `page`: `frames`
+// drawn, `hidden` (the tab is hidden and the game paused), `screen` (the drawing buffer's size)
+// and `saveFlushed` (every save is in IndexedDB). Returns JSON text that stays valid until the next
 // call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tanglehop_state() {
     using namespace TangleHop;
     if (!game) return "{}";
     Engine::World& world = game->world;
     nlohmann::json line;
-    line["frames"] = game->frames;
     line["scene"] = world.activeSceneName();
     DescribeScreen(world, line);
     if (game->monetization) game->monetization->Describe(line);
     line["holes"] = DescribeHoles();
     line["storedLevel"] = world.prefs.GetInt("TangleHop_CurrentLevel", 0);
     line["app"] = Engine::AppLifecycleName(Engine::AppState::Current());
-    line["paused"] = game->app.paused();
-    line["screen"] = {{"width", world.screen.width}, {"height", world.screen.height}};
-    line["save"] = {{"flushed", Engine::WebStorage::Flushed()}};
+    line["page"] = {
+        {"frames", game->frames},
+        {"hidden", game->app.paused()},
+        {"screen", {{"width", world.screen.width}, {"height", world.screen.height}}},
+        {"saveFlushed", Engine::WebStorage::Flushed()},
+    };
     game->state = line.dump();
     return game->state.c_str();
 }

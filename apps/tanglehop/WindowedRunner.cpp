@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/tanglehop/GameSetup.h"
+#include "apps/tanglehop/NetworkAdPause.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlContext.h"
 #include "engine/gl/GlRenderer.h"
@@ -45,6 +46,8 @@ int RunWindowed(const AppOptions& options, std::ostream& errors) {
     settings.width = options.windowWidth;
     settings.height = options.windowHeight;
     settings.maxFrames = options.frames.value_or(0);
+    std::unique_ptr<NetworkAdPause> adPause;
+    settings.gameStep = [&adPause](float step) { return adPause ? adPause->GameStep(step) : step; };
     std::string error;
     if (!app.Open(settings, &error)) {
         errors << "tanglehop: the window cannot start: " << error << "\n";
@@ -58,7 +61,8 @@ int RunWindowed(const AppOptions& options, std::ostream& errors) {
         world.random.Seed(options.seed ? *options.seed : SDL_GetPerformanceCounter());
         app.UpdateScreenSize(world);
         ConfigureWorld(world, options.dataDir, options.prefsFile);
-        InstallSdkStandIns(world, false, WallClockTimer());
+        const SdkStandIns sdks = InstallSdkStandIns(world, false, WallClockTimer());
+        adPause = std::make_unique<NetworkAdPause>(sdks.adNetwork);
         if (!world.LoadSceneNow(options.firstScene)) {
             errors << "tanglehop: the first scene '" << options.firstScene
                    << "' could not be loaded\n";
@@ -71,6 +75,7 @@ int RunWindowed(const AppOptions& options, std::ostream& errors) {
                 status = 1;
             }
         }
+        adPause.reset();
     }
     Engine::Audio::Shutdown();
     return status;

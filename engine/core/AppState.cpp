@@ -4,6 +4,7 @@ namespace Engine {
 namespace {
 
 AppLifecycle current = AppLifecycle::Foreground;
+bool focus = true;
 
 }  // namespace
 
@@ -23,6 +24,21 @@ void AppState::Report(AppLifecycle state) {
 
 Event<AppLifecycle>& AppState::Changed() {
     static Event<AppLifecycle> event;
+    return event;
+}
+
+bool AppState::HasFocus() {
+    return focus;
+}
+
+void AppState::ReportFocus(bool focused) {
+    if (focused == focus) return;
+    focus = focused;
+    FocusChanged().Invoke(focused);
+}
+
+Event<bool>& AppState::FocusChanged() {
+    static Event<bool> event;
     return event;
 }
 

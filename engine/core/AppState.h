@@ -23,6 +23,12 @@ public:
     // Listeners hear each change once. The SDL back end has already paused (or resumed) sound
     // and the frame loop when it reports.
     static Event<AppLifecycle>& Changed();
+
+    // Whether the app's window has the input focus; true until a platform layer reports a loss.
+    static bool HasFocus();
+    // Raises FocusChanged with `focused` when it differs from the current focus.
+    static void ReportFocus(bool focused);
+    static Event<bool>& FocusChanged();
 };
 
 }  // namespace Engine

@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/Files.h"
+
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -44,7 +46,11 @@ void Log::Error(std::string_view line) {
     Write(LogLevel::Error, line);
 }
 
-void Log::Write(LogLevel level, std::string_view line) {
+void Log::Write(LogLevel level, std::string_view text) {
+    // Lines carry file names and file contents; listeners such as the trace need valid UTF-8.
+    std::string repaired;
+    if (!IsValidUtf8(text)) repaired = ToValidUtf8(text);
+    const std::string_view line = repaired.empty() ? text : std::string_view(repaired);
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     if (s.echo) {

@@ -18,6 +18,7 @@ public:
     static void Info(std::string_view line);
     static void Warning(std::string_view line);
     static void Error(std::string_view line);
+    // Bytes that are not UTF-8 reach the listeners and stderr as U+FFFD.
     static void Write(LogLevel level, std::string_view line);
 
     // Listeners run on the writing thread, under the log's lock: they must not log themselves.

@@ -1,9 +1,11 @@
 #include "engine/core/SceneLoader.h"
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "engine/core/Camera.h"
+#include "engine/core/Files.h"
 #include "engine/core/LoadSceneOnStart.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -16,11 +18,16 @@ std::map<std::string, ComponentRegistry::Factory>& Factories() {
     return factories;
 }
 
+// A number that a float holds without overflow.
+bool IsFloat(const nlohmann::json& v) {
+    return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+}
+
 bool ReadFloats(const nlohmann::json& v, float* out, size_t minCount, size_t maxCount,
                 size_t* count) {
     if (!v.is_array() || v.size() < minCount || v.size() > maxCount) return false;
     for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) return false;
+        if (!IsFloat(v[i])) return false;
         out[i] = v[i].get<float>();
     }
     *count = v.size();
@@ -115,10 +122,11 @@ void FieldReader::Read(const char* name, int& out) {
 
 void FieldReader::Read(const char* name, float& out) {
     if (const auto* v = Take(name)) {
-        if (v->is_number()) {
+        if (IsFloat(*v)) {
             out = v->get<float>();
         } else {
-            Fail(name, "expected a number");
+            Fail(name,
+                 v->is_number() ? "expected a number that fits a float" : "expected a number");
         }
     }
 }
@@ -213,7 +221,20 @@ std::vector<std::string> FieldReader::UnreadFields() const {
 }
 
 std::optional<nlohmann::json> SceneLoader::Parse(const std::string& text) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    const std::string tooBig = JsonLimitProblem(text, {MAX_FILE_BYTES, MAX_JSON_NESTING});
+    if (!tooBig.empty()) {
+        Log::Error("Scene file " + file_ + ": the file " + tooBig);
+        return std::nullopt;
+    }
+    try {
+        return Check(nlohmann::json::parse(text, nullptr, false));
+    } catch (const nlohmann::json::exception& e) {
+        Log::Error("Scene file " + file_ + ": cannot be read: " + e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<nlohmann::json> SceneLoader::Check(nlohmann::json doc) {
     if (doc.is_discarded()) {
         Log::Error("Scene file " + file_ + ": not valid JSON");
         return std::nullopt;
@@ -223,7 +244,7 @@ std::optional<nlohmann::json> SceneLoader::Parse(const std::string& text) {
         return std::nullopt;
     }
     for (size_t i = 0; i < doc["objects"].size(); ++i) {
-        if (!CheckObject(doc["objects"][i], "objects[" + std::to_string(i) + "]")) {
+        if (!CheckObject(doc["objects"][i], "objects[" + std::to_string(i) + "]", 1)) {
             Log::Error("Scene file " + file_ + ": " + error_);
             return std::nullopt;
         }
@@ -231,7 +252,12 @@ std::optional<nlohmann::json> SceneLoader::Parse(const std::string& text) {
     return doc;
 }
 
-bool SceneLoader::CheckObject(const nlohmann::json& object, const std::string& path) {
+bool SceneLoader::CheckObject(const nlohmann::json& object, const std::string& path, int depth) {
+    if (depth > MAX_OBJECT_DEPTH) {
+        error_ =
+            path + ": objects nest deeper than " + std::to_string(MAX_OBJECT_DEPTH) + " levels";
+        return false;
+    }
     if (!object.is_object()) {
         error_ = path + " is not an object";
         return false;
@@ -291,7 +317,7 @@ bool SceneLoader::CheckObject(const nlohmann::json& object, const std::string& p
         }
         for (size_t i = 0; i < children.size(); ++i) {
             const std::string childPath = where + ".children[" + std::to_string(i) + "]";
-            if (!CheckObject(children[i], childPath)) return false;
+            if (!CheckObject(children[i], childPath, depth + 1)) return false;
             // A child goes with its root; only a root can be kept across scene loads.
             if (children[i].value("dontDestroyOnLoad", false)) {
                 error_ = childPath + ": \"dontDestroyOnLoad\" works on root objects only";
@@ -310,7 +336,12 @@ bool SceneLoader::Instantiate(const nlohmann::json& scene) {
     auto resolver = [this](const std::string& path) { return ResolvePath(path); };
     for (const Pending& p : pending_) {
         FieldReader reader(*p.fields, p.where, resolver);
-        p.component->Deserialize(reader);
+        try {
+            p.component->Deserialize(reader);
+        } catch (const nlohmann::json::exception& e) {
+            Log::Error("Scene file " + file_ + ": " + p.where + ": cannot be read: " + e.what());
+            ok = false;
+        }
         for (const auto& field : reader.UnreadFields()) {
             reader.Fail(field.c_str(), "unknown field");
         }

@@ -98,6 +98,12 @@ class SceneLoader {
 public:
     SceneLoader(World& world, std::string fileLabel) : world_(world), file_(std::move(fileLabel)) {}
 
+    // Files beyond these are refused before parsing; objects nest at most MAX_OBJECT_DEPTH deep
+    // (a root counting 1), so that every walk over a scene stays shallow.
+    static constexpr size_t MAX_FILE_BYTES = 16u << 20;
+    static constexpr int MAX_JSON_NESTING = 256;
+    static constexpr int MAX_OBJECT_DEPTH = 64;
+
     // Checks the file's structure; none (with a log line naming the file) when it is invalid.
     std::optional<nlohmann::json> Parse(const std::string& text);
     // Creates the objects, reads component fields, then wakes everything in scene order.
@@ -105,7 +111,8 @@ public:
     bool Instantiate(const nlohmann::json& scene);
 
 private:
-    bool CheckObject(const nlohmann::json& object, const std::string& path);
+    std::optional<nlohmann::json> Check(nlohmann::json doc);
+    bool CheckObject(const nlohmann::json& object, const std::string& path, int depth);
     void Create(const nlohmann::json& object, GameObject* parent);
     GameObject* ResolvePath(const std::string& path) const;
 

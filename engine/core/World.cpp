@@ -147,8 +147,8 @@ void World::UnloadActiveScene() {
 
 void World::Step(float deltaTime, float unscaledDeltaTime) {
     sceneLoadedThisFrame_ = false;
-    time.deltaTime = deltaTime;
-    time.time += deltaTime;
+    time.deltaTime = deltaTime * time.timeScale;
+    time.time += time.deltaTime;
     time.unscaledTime += unscaledDeltaTime < 0.0f ? deltaTime : unscaledDeltaTime;
     time.frameCount++;
     DispatchEvents();

@@ -1,6 +1,7 @@
 #include "engine/gl/GlBatch.h"
 
 #include "engine/gl/GlShaders.h"
+#include "engine/gl/GlState.h"
 
 namespace Engine {
 
@@ -26,13 +27,13 @@ void BatchList::Claim(size_t firstIndex, GLuint texture, const ScissorRect& scis
 }
 
 void BatchList::AddQuad(const Vec3 (&corners)[4], Vec2 uvMin, Vec2 uvMax, const Color& color,
-                        GLuint texture, const ScissorRect& scissor) {
+                        GLuint texture, const ScissorRect& scissor, float lodBias) {
     const size_t firstIndex = geometry_.indices.size();
     const auto base = static_cast<uint32_t>(geometry_.vertices.size());
-    geometry_.vertices.push_back({corners[0], uvMin, color});
-    geometry_.vertices.push_back({corners[1], {uvMax.x, uvMin.y}, color});
-    geometry_.vertices.push_back({corners[2], uvMax, color});
-    geometry_.vertices.push_back({corners[3], {uvMin.x, uvMax.y}, color});
+    geometry_.vertices.push_back({corners[0], uvMin, color, lodBias});
+    geometry_.vertices.push_back({corners[1], {uvMax.x, uvMin.y}, color, lodBias});
+    geometry_.vertices.push_back({corners[2], uvMax, color, lodBias});
+    geometry_.vertices.push_back({corners[3], {uvMin.x, uvMax.y}, color, lodBias});
     geometry_.indices.insert(geometry_.indices.end(),
                              {base, base + 1, base + 2, base, base + 2, base + 3});
     Claim(firstIndex, texture, scissor);
@@ -51,20 +52,18 @@ int BatchList::Draw(StreamBuffer& stream) const {
 int BatchList::DrawRange(const StreamBuffer& stream, size_t begin, size_t end) const {
     if (begin >= end) return 0;
     stream.Bind();
-    gl.ActiveTexture(GL_TEXTURE0 + UNIT_MAIN);
     for (size_t i = begin; i < end; ++i) {
         const Batch& batch = batches_[i];
-        gl.BindTexture(GL_TEXTURE_2D, batch.texture);
+        glState.BindTexture(UNIT_MAIN, batch.texture);
+        glState.Set(GL_SCISSOR_TEST, batch.scissor.enabled);
         if (batch.scissor.enabled) {
-            gl.Enable(GL_SCISSOR_TEST);
-            gl.Scissor(batch.scissor.x, batch.scissor.y, batch.scissor.width, batch.scissor.height);
-        } else {
-            gl.Disable(GL_SCISSOR_TEST);
+            glState.Scissor(batch.scissor.x, batch.scissor.y, batch.scissor.width,
+                            batch.scissor.height);
         }
         gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
                         reinterpret_cast<const void*>(batch.firstIndex * sizeof(uint32_t)));
     }
-    gl.Disable(GL_SCISSOR_TEST);
+    glState.Set(GL_SCISSOR_TEST, false);
     return static_cast<int>(end - begin);
 }
 

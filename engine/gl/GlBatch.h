@@ -29,7 +29,7 @@ public:
     void Claim(size_t firstIndex, GLuint texture, const ScissorRect& scissor = {});
     // A quad from four corners (bottom-left, bottom-right, top-right, top-left).
     void AddQuad(const Vec3 (&corners)[4], Vec2 uvMin, Vec2 uvMax, const Color& color,
-                 GLuint texture, const ScissorRect& scissor = {});
+                 GLuint texture, const ScissorRect& scissor = {}, float lodBias = 0.0f);
     // The next piece starts a new draw even if it could join the last one (something else is
     // drawn in between).
     void Break() { broken_ = true; }

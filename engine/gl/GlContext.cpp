@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/core/Files.h"
 
 namespace Engine {
 
@@ -137,11 +141,21 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
                      std::to_string(height) + " image";
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        if (error) *error = path + ": cannot write the PNG file";
-        return false;
+    // Encoded in memory and written with every byte checked: stb's own file writer does not
+    // report a full disk.
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<size_t>(size));
+    };
+    std::string problem;
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) {
+        problem = "cannot be encoded";
+    } else if (WriteWholeFile(path, png, &problem)) {
+        return true;
     }
-    return true;
+    if (error) *error = path + ": cannot write the PNG file: it " + problem;
+    return false;
 }
 
 }  // namespace Engine

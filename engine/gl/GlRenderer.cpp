@@ -1,6 +1,7 @@
 #include "engine/gl/GlRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/gl/GlBatch.h"
 #include "engine/gl/GlResources.h"
 #include "engine/gl/GlShaders.h"
+#include "engine/gl/GlState.h"
 #include "engine/gl/GlText.h"
 #include "engine/gl/GlUiPass.h"
 #include "engine/render/Renderers.h"
@@ -37,9 +39,21 @@ struct MeshItem {
     const Material* material = nullptr;
     Mat4 model{1.0f};
     Vec3 boundsMin{0.0f}, boundsMax{0.0f};  // world space
+    uint32_t sequence = 0;                  // scene order, to keep the sort stable
 };
 
-enum class BlendKind { Sprite, Strip, Mesh };
+// Consecutive opaque meshes drawn as one call: instances of one mesh, or several meshes of one
+// material merged into a world-space copy (drawn as the identity instance).
+struct MeshRun {
+    size_t first = 0, end = 0;  // into the opaque list
+    GpuMesh gpu;
+    size_t instance = 0;  // first instance matrix
+    GLsizei instances = 1;
+};
+
+// Flat: a mesh with an unlit material in the blended pass, batched like a sprite. Mesh: a lit
+// transparent mesh, drawn on its own.
+enum class BlendKind { Sprite, Strip, FlatMesh, Mesh };
 
 struct BlendItem {
     int order = 0;
@@ -103,8 +117,10 @@ struct GlRenderer::Impl {
     Programs programs;
     TextureCache textures;
     MeshCache meshes;
+    MergedMeshCache merged;
     InstanceBuffer instances;
     StreamBuffer stream;
+    TextureAtlas atlas;  // before the font, which writes into it
     std::unique_ptr<GlyphFont> font;
     UiPass ui;
     RenderStats stats;
@@ -114,8 +130,11 @@ struct GlRenderer::Impl {
 
     // Per-frame lists, kept to reuse their storage.
     std::vector<MeshItem> opaque;
+    std::vector<MeshRun> runs;
+    std::vector<MeshInstance> runInstances;
     std::vector<MeshItem> blendedMeshes;
-    // Model matrices: the opaque meshes in their sorted order, then the blended ones.
+    // Model matrices: the identity, the opaque meshes in their sorted order, then the blended
+    // ones.
     std::vector<Mat4> instanceMatrices;
     std::vector<BlendItem> blended;
     std::vector<size_t> meshBreaks;  // batch count before each blended mesh, in draw order
@@ -136,7 +155,8 @@ struct GlRenderer::Impl {
     bool Init(std::string* error);
     void CreateShadowMap();
     void Collect(const World& world);
-    void CollectMesh(const MeshRenderer& renderer);
+    void CollectMesh(const MeshRenderer& renderer, uint32_t sequence);
+    void BuildRuns();
     void CollectBlended(Component& component, uint32_t sequence);
     float DistanceTo(const Vec3& point) const { return glm::length(point - cameraPosition); }
 
@@ -144,17 +164,21 @@ struct GlRenderer::Impl {
     void RenderShadowMap(GLint targetFramebuffer);
     void SetFrameUniforms();
     void DrawOpaque();
-    // Draws `count` instances of `item`'s mesh and material from instance `first` on.
-    void DrawMeshes(const MeshItem& item, size_t first, size_t count);
+    // Draws `count` instances of `gpu` with `item`'s material from instance `first` on.
+    void DrawMeshes(const MeshItem& item, const GpuMesh& gpu, size_t first, GLsizei count);
     void BuildBlendBatches();
     void AddSprite(const SpriteRenderer& sprite);
+    void AddFlatMesh(const MeshItem& item);
     void AddStrip(const LineStrip& strip);
     void DrawBlended();
 };
 
 GlRenderer::Impl::~Impl() {
     if (shadowFramebuffer) gl.DeleteFramebuffers(1, &shadowFramebuffer);
-    if (shadowTexture) gl.DeleteTextures(1, &shadowTexture);
+    if (shadowTexture) {
+        glState.Deleted(shadowTexture);
+        gl.DeleteTextures(1, &shadowTexture);
+    }
     DeletePrograms(programs);
     if (font && &UiFontMetrics() == font.get()) SetUiFontMetrics(nullptr);
 }
@@ -166,7 +190,7 @@ bool GlRenderer::Impl::Init(std::string* error) {
     stream.Init();
     CreateShadowMap();
     std::string fontError;
-    font = GlyphFont::Open(GlyphFont::DefaultFontPath(), &fontError);
+    font = GlyphFont::Open(GlyphFont::DefaultFontPath(), atlas, &fontError);
     if (font) {
         SetUiFontMetrics(font.get());
     } else {
@@ -177,7 +201,7 @@ bool GlRenderer::Impl::Init(std::string* error) {
 
 void GlRenderer::Impl::CreateShadowMap() {
     gl.GenTextures(1, &shadowTexture);
-    gl.BindTexture(GL_TEXTURE_2D, shadowTexture);
+    glState.BindTexture(UNIT_SHADOW, shadowTexture);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0,
                   GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     // Linear filtering of a comparison sampler gives each tap a 2x2 blend of the results.
@@ -188,11 +212,11 @@ void GlRenderer::Impl::CreateShadowMap() {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     gl.GenFramebuffers(1, &shadowFramebuffer);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glState.BindFramebuffer(shadowFramebuffer);
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
     const GLenum none = GL_NONE;
     gl.DrawBuffers(1, &none);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    glState.BindFramebuffer(0);
 }
 
 void GlRenderer::Impl::Collect(const World& world) {
@@ -203,16 +227,20 @@ void GlRenderer::Impl::Collect(const World& world) {
     for (Component* c : world.AllComponents()) {
         if (!dynamic_cast<Renderer*>(c) || !Visible(*c)) continue;
         if (auto* meshRenderer = dynamic_cast<MeshRenderer*>(c)) {
-            CollectMesh(*meshRenderer);
+            CollectMesh(*meshRenderer, sequence++);
         } else {
             CollectBlended(*c, sequence++);
         }
     }
-    // Meshes that share geometry, material and shadow flags become one instanced draw.
+    // Meshes that share a material and shadow flags become one draw (BuildRuns).
     std::sort(opaque.begin(), opaque.end(), [](const MeshItem& a, const MeshItem& b) {
-        if ((*a.mesh)->id() != (*b.mesh)->id()) return (*a.mesh)->id() < (*b.mesh)->id();
         if (a.material != b.material) return std::less<>()(a.material, b.material);
-        return a.renderer->receiveShadows < b.renderer->receiveShadows;
+        if (a.renderer->receiveShadows != b.renderer->receiveShadows)
+            return a.renderer->receiveShadows < b.renderer->receiveShadows;
+        if (a.renderer->castShadows != b.renderer->castShadows)
+            return a.renderer->castShadows < b.renderer->castShadows;
+        if ((*a.mesh)->id() != (*b.mesh)->id()) return (*a.mesh)->id() < (*b.mesh)->id();
+        return a.sequence < b.sequence;
     });
     std::sort(blended.begin(), blended.end(), [](const BlendItem& a, const BlendItem& b) {
         if (a.order != b.order) return a.order < b.order;
@@ -222,13 +250,14 @@ void GlRenderer::Impl::Collect(const World& world) {
     });
 }
 
-void GlRenderer::Impl::CollectMesh(const MeshRenderer& renderer) {
+void GlRenderer::Impl::CollectMesh(const MeshRenderer& renderer, uint32_t sequence) {
     const MeshFilter* filter = renderer.gameObject().GetComponent<MeshFilter>();
     if (!filter || !filter->mesh || filter->mesh->triangles.empty()) return;
     MeshItem item;
     item.renderer = &renderer;
     item.mesh = &filter->mesh;
     item.material = renderer.material ? renderer.material.get() : &DefaultLitMaterial();
+    item.sequence = sequence;
     item.model = renderer.transform().LocalToWorldMatrix();
     Vec3 localMin, localMax;
     filter->mesh->Bounds(localMin, localMax);
@@ -237,11 +266,15 @@ void GlRenderer::Impl::CollectMesh(const MeshRenderer& renderer) {
         opaque.push_back(item);
         return;
     }
+    const bool flat = item.material->shader->kind == ShaderKind::Sprite;
     BlendItem blend;
     blend.order = renderer.sortingOrder;
-    blend.key = MESH_KEY;
+    blend.key = !flat                        ? MESH_KEY
+                : item.material->mainTexture ? item.material->mainTexture->id()
+                                             : 0;
     blend.distance = DistanceTo((item.boundsMin + item.boundsMax) * 0.5f);
-    blend.kind = BlendKind::Mesh;
+    blend.sequence = sequence;
+    blend.kind = flat ? BlendKind::FlatMesh : BlendKind::Mesh;
     blend.source = &renderer;
     blend.meshIndex = static_cast<uint32_t>(blendedMeshes.size());
     blendedMeshes.push_back(item);
@@ -277,6 +310,42 @@ void GlRenderer::Impl::CollectBlended(Component& component, uint32_t sequence) {
     blended.push_back(item);
 }
 
+bool SameRun(const MeshItem& a, const MeshItem& b) {
+    return a.material == b.material && a.renderer->receiveShadows == b.renderer->receiveShadows &&
+           a.renderer->castShadows == b.renderer->castShadows;
+}
+
+void GlRenderer::Impl::BuildRuns() {
+    runs.clear();
+    merged.BeginFrame(frame);
+    for (size_t first = 0; first < opaque.size();) {
+        MeshRun run;
+        run.first = first;
+        run.end = first + 1;
+        bool oneMesh = true;
+        while (run.end < opaque.size() && SameRun(opaque[run.end], opaque[first])) {
+            oneMesh = oneMesh && *opaque[run.end].mesh == *opaque[first].mesh;
+            ++run.end;
+        }
+        if (oneMesh) {
+            run.gpu = meshes.Get(*opaque[first].mesh);
+            run.instance = 1 + first;
+            run.instances = static_cast<GLsizei>(run.end - first);
+        } else {
+            runInstances.clear();
+            for (size_t i = first; i < run.end; ++i)
+                runInstances.push_back({opaque[i].mesh->get(), &opaque[i].model});
+            const MeshItem& head = opaque[first];
+            const uint64_t owner = reinterpret_cast<uintptr_t>(head.material) * 4 +
+                                   (head.renderer->receiveShadows ? 2 : 0) +
+                                   (head.renderer->castShadows ? 1 : 0);
+            run.gpu = merged.Get(owner, runInstances);
+        }
+        runs.push_back(run);
+        first = run.end;
+    }
+}
+
 void GlRenderer::Impl::RenderShadowMap(GLint targetFramebuffer) {
     shadowsOn = false;
     if (!light || light->shadows == LightShadows::None || light->shadowStrength <= 0.0f) return;
@@ -306,41 +375,33 @@ void GlRenderer::Impl::RenderShadowMap(GLint targetFramebuffer) {
         glm::ortho(lightMin.x - margin, lightMax.x + margin, lightMin.y - margin,
                    lightMax.y + margin, -lightMax.z - margin, -lightMin.z + margin) *
         view;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    gl.Viewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
-    gl.DepthMask(GL_TRUE);
+    glState.BindFramebuffer(shadowFramebuffer);
+    glState.Viewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+    glState.DepthMask(true);
     gl.Clear(GL_DEPTH_BUFFER_BIT);
-    gl.Enable(GL_DEPTH_TEST);
-    gl.DepthFunc(GL_LESS);
-    gl.Disable(GL_BLEND);
-    gl.Enable(GL_POLYGON_OFFSET_FILL);
+    glState.Set(GL_DEPTH_TEST, true);
+    glState.DepthFunc(GL_LESS);
+    glState.Set(GL_BLEND, false);
+    glState.Set(GL_POLYGON_OFFSET_FILL, true);
     gl.PolygonOffset(1.5f, 4.0f);
-    gl.UseProgram(programs.depth.id);
+    glState.UseProgram(programs.depth.id);
     SetMatrix(programs.depth.lightViewProjection, lightViewProjection);
-    for (size_t first = 0; first < opaque.size();) {
-        size_t end = first + 1;
-        const bool casts = opaque[first].renderer->castShadows;
-        while (end < opaque.size() && *opaque[end].mesh == *opaque[first].mesh &&
-               opaque[end].renderer->castShadows == casts)
-            ++end;
-        if (casts) {
-            const GpuMesh gpu = meshes.Get(*opaque[first].mesh);
-            gl.BindVertexArray(gpu.vao);
-            instances.Attach(first);
-            gl.DrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
-                                     static_cast<GLsizei>(end - first));
-            ++stats.drawCalls;
-        }
-        first = end;
+    for (const MeshRun& run : runs) {
+        if (!opaque[run.first].renderer->castShadows) continue;
+        glState.BindVertexArray(run.gpu.vao);
+        instances.Attach(run.instance);
+        gl.DrawElementsInstanced(GL_TRIANGLES, run.gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                                 run.instances);
+        ++stats.drawCalls;
     }
-    gl.Disable(GL_POLYGON_OFFSET_FILL);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFramebuffer));
+    glState.Set(GL_POLYGON_OFFSET_FILL, false);
+    glState.BindFramebuffer(static_cast<GLuint>(targetFramebuffer));
     shadowsOn = true;
 }
 
 void GlRenderer::Impl::SetFrameUniforms() {
     const LitProgram& p = programs.lit;
-    gl.UseProgram(p.id);
+    glState.UseProgram(p.id);
     SetMatrix(p.viewProjection, viewProjection);
     SetMatrix(p.lightViewProjection, lightViewProjection);
     const Vec3 lightColor = light ? Vec3(light->color) * light->intensity : Vec3(0.0f);
@@ -351,20 +412,21 @@ void GlRenderer::Impl::SetFrameUniforms() {
     gl.Uniform3fv(p.cameraPosition, 1, glm::value_ptr(cameraPosition));
     gl.Uniform1f(p.shadowStrength, light ? glm::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
     gl.Uniform1f(p.shadowTapStep, shadowTapStep);
-    gl.ActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
-    gl.BindTexture(GL_TEXTURE_2D, shadowTexture);
+    glState.BindTexture(UNIT_SHADOW, shadowTexture);
 }
 
 void GlRenderer::Impl::UploadInstances() {
     instanceMatrices.clear();
+    instanceMatrices.push_back(Mat4(1.0f));
     for (const MeshItem& item : opaque)
         instanceMatrices.push_back(item.model);
     for (const MeshItem& item : blendedMeshes)
         instanceMatrices.push_back(item.model);
-    if (!instanceMatrices.empty()) instances.Upload(instanceMatrices);
+    instances.Upload(instanceMatrices);
 }
 
-void GlRenderer::Impl::DrawMeshes(const MeshItem& item, size_t first, size_t count) {
+void GlRenderer::Impl::DrawMeshes(const MeshItem& item, const GpuMesh& gpu, size_t first,
+                                  GLsizei count) {
     const LitProgram& p = programs.lit;
     const Material& material = *item.material;
     const bool standard = material.shader->kind == ShaderKind::Standard;
@@ -378,27 +440,16 @@ void GlRenderer::Impl::DrawMeshes(const MeshItem& item, size_t first, size_t cou
     gl.Uniform1f(p.specular, standard ? 1.0f : 0.5f);
     gl.Uniform1i(p.shadowMode, shadowMode);
     gl.Uniform1i(p.unlit, material.shader->kind == ShaderKind::Sprite ? 1 : 0);
-    gl.ActiveTexture(GL_TEXTURE0 + UNIT_MAIN);
-    gl.BindTexture(GL_TEXTURE_2D, textures.Get(material.mainTexture));
-    const GpuMesh gpu = meshes.Get(*item.mesh);
-    gl.BindVertexArray(gpu.vao);
+    glState.BindTexture(UNIT_MAIN, textures.Get(material.mainTexture));
+    glState.BindVertexArray(gpu.vao);
     instances.Attach(first);
-    gl.DrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
-                             static_cast<GLsizei>(count));
+    gl.DrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++stats.drawCalls;
 }
 
 void GlRenderer::Impl::DrawOpaque() {
-    for (size_t first = 0; first < opaque.size();) {
-        const MeshItem& head = opaque[first];
-        size_t end = first + 1;
-        while (end < opaque.size() && *opaque[end].mesh == *head.mesh &&
-               opaque[end].material == head.material &&
-               opaque[end].renderer->receiveShadows == head.renderer->receiveShadows)
-            ++end;
-        DrawMeshes(head, first, end - first);
-        first = end;
-    }
+    for (const MeshRun& run : runs)
+        DrawMeshes(opaque[run.first], run.gpu, run.instance, run.instances);
 }
 
 void GlRenderer::Impl::AddSprite(const SpriteRenderer& renderer) {
@@ -413,6 +464,30 @@ void GlRenderer::Impl::AddSprite(const SpriteRenderer& renderer) {
     Color color = renderer.color;
     if (renderer.material) color *= renderer.material->color;
     batches.AddQuad(corners, sprite.uvMin(), sprite.uvMax(), color, textures.Get(sprite.texture));
+}
+
+void GlRenderer::Impl::AddFlatMesh(const MeshItem& item) {
+    const Mesh& mesh = **item.mesh;
+    const Material& material = *item.material;
+    const size_t count = mesh.vertices.size();
+    const bool hasUv = mesh.uv.size() == count;
+    const bool hasColors = mesh.colors.size() == count;
+    RibbonGeometry& geometry = batches.geometry();
+    const size_t firstIndex = geometry.indices.size();
+    const auto base = static_cast<uint32_t>(geometry.vertices.size());
+    for (size_t i = 0; i < count; ++i) {
+        const Color color = hasColors ? mesh.colors[i] * material.color : material.color;
+        geometry.vertices.push_back({Vec3(item.model * Vec4(mesh.vertices[i], 1.0f)),
+                                     hasUv ? mesh.uv[i] : Vec2(0.0f), color});
+    }
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        const uint32_t* tri = &mesh.triangles[t];
+        if (tri[0] < count && tri[1] < count && tri[2] < count) {
+            geometry.indices.insert(geometry.indices.end(),
+                                    {base + tri[0], base + tri[1], base + tri[2]});
+        }
+    }
+    batches.Claim(firstIndex, textures.Get(material.mainTexture));
 }
 
 void GlRenderer::Impl::AddStrip(const LineStrip& strip) {
@@ -454,6 +529,9 @@ void GlRenderer::Impl::BuildBlendBatches() {
             case BlendKind::Strip:
                 AddStrip(static_cast<const LineStrip&>(*item.source));
                 break;
+            case BlendKind::FlatMesh:
+                AddFlatMesh(blendedMeshes[item.meshIndex]);
+                break;
             case BlendKind::Mesh:
                 meshBreaks.push_back(batches.batchCount());
                 batches.Break();
@@ -464,16 +542,16 @@ void GlRenderer::Impl::BuildBlendBatches() {
 
 void GlRenderer::Impl::DrawBlended() {
     BuildBlendBatches();
-    gl.Enable(GL_BLEND);
-    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl.DepthMask(GL_FALSE);
-    gl.DepthFunc(GL_LEQUAL);
+    glState.Set(GL_BLEND, true);
+    glState.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glState.DepthMask(false);
+    glState.DepthFunc(GL_LEQUAL);
     if (batches.batchCount() > 0) batches.Upload(stream);
     size_t drawnBatches = 0;
     size_t nextMesh = 0;
     auto drawBatchesUpTo = [&](size_t end) {
         if (end <= drawnBatches) return;
-        gl.UseProgram(programs.sprite.id);
+        glState.UseProgram(programs.sprite.id);
         SetMatrix(programs.sprite.viewProjection, viewProjection);
         stats.drawCalls += batches.DrawRange(stream, drawnBatches, end);
         drawnBatches = end;
@@ -481,8 +559,9 @@ void GlRenderer::Impl::DrawBlended() {
     for (const BlendItem& item : blended) {
         if (item.kind != BlendKind::Mesh) continue;
         drawBatchesUpTo(meshBreaks[nextMesh++]);
-        SetFrameUniforms();
-        DrawMeshes(blendedMeshes[item.meshIndex], opaque.size() + item.meshIndex, 1);
+        glState.UseProgram(programs.lit.id);  // its frame uniforms are still set
+        const MeshItem& mesh = blendedMeshes[item.meshIndex];
+        DrawMeshes(mesh, meshes.Get(*mesh.mesh), 1 + opaque.size() + item.meshIndex, 1);
     }
     drawBatchesUpTo(batches.batchCount());
 }
@@ -500,10 +579,13 @@ const RenderStats& GlRenderer::stats() const {
 
 void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
     Impl& r = *impl_;
+    const auto start = std::chrono::steady_clock::now();
     r.stats = {};
     ApplyButtonTints(world);
     GLint target = 0;
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    glState.Forget();
+    glState.ResetCount();
     r.camera = FindRenderCamera(world);
     r.light = FindLight(world);
     if (r.camera) {
@@ -511,35 +593,40 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
         r.cameraPosition = r.camera->transform().position();
         r.cameraForward = r.camera->transform().forward();
         r.Collect(world);
+        r.BuildRuns();
         r.UploadInstances();
         r.RenderShadowMap(target);
     }
-    gl.Viewport(0, 0, pixelWidth, pixelHeight);
+    glState.Viewport(0, 0, pixelWidth, pixelHeight);
     const Color background = r.camera ? r.camera->backgroundColor : Color(0, 0, 0, 1);
     gl.ClearColor(background.x, background.y, background.z, background.w);
-    gl.DepthMask(GL_TRUE);
+    glState.DepthMask(true);
     gl.ClearDepthf(1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (r.camera) {
-        gl.Enable(GL_DEPTH_TEST);
-        gl.DepthFunc(GL_LESS);
-        gl.Disable(GL_BLEND);
+        glState.Set(GL_DEPTH_TEST, true);
+        glState.DepthFunc(GL_LESS);
+        glState.Set(GL_BLEND, false);
         r.SetFrameUniforms();
         r.DrawOpaque();
         r.DrawBlended();
         r.stats.opaqueMeshes = static_cast<int>(r.opaque.size());
         r.stats.blendedItems = static_cast<int>(r.blended.size());
     }
-    UiPassContext context{r.textures, r.stream, r.programs.sprite, r.font.get()};
+    UiPassContext context{r.textures, r.atlas, r.stream, r.programs.sprite, r.font.get()};
     r.stats.drawCalls +=
         r.ui.Draw(world, pixelWidth, pixelHeight, r.camera ? &r.viewProjection : nullptr, context,
                   r.stats.uiElements);
-    gl.BindVertexArray(0);
-    gl.DepthMask(GL_TRUE);
+    glState.BindVertexArray(0);
+    glState.DepthMask(true);
+    r.stats.stateChanges = glState.changes();
     if (++r.frame % SWEEP_INTERVAL == 0) {
         r.textures.Sweep();
         r.meshes.Sweep();
+        r.merged.Sweep(SWEEP_INTERVAL);
     }
+    r.stats.cpuMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace Engine

@@ -6,8 +6,14 @@
 // Order of a frame: shadow map (opaque meshes that cast), opaque meshes, then everything alpha
 // blended (sprites, line strips, transparent meshes) by sortingOrder; within one order, pieces
 // that share a texture are drawn together (one draw call) and back to front among themselves,
-// transparent meshes after them. Then world-space canvases, then overlay canvases by their
+// lit transparent meshes after them. Then world-space canvases, then overlay canvases by their
 // sorting order.
+//
+// Draw calls do not grow with the number of objects: opaque meshes of one material and shadow
+// flags are one call (instances of one mesh, or a world-space copy of several meshes that is
+// rebuilt only when one of them changes or moves); unlit transparent meshes are batched with
+// the sprites; consecutive blended pieces of one texture share a call across orders; the
+// interface draws from one atlas of glyphs and images in one call per kind of canvas.
 #pragma once
 
 #include <memory>
@@ -19,6 +25,10 @@ class World;
 
 struct RenderStats {
     int drawCalls = 0;
+    // Program, texture, vertex array, framebuffer, viewport, capability, depth, blend and
+    // scissor changes sent to the driver, and instance-attribute rebinds (GlState.h).
+    int stateChanges = 0;
+    double cpuMs = 0.0;  // time spent in RenderFrame on the calling thread
     int shadowCasters = 0;
     int opaqueMeshes = 0;
     int blendedItems = 0;  // sprites, strips and transparent meshes

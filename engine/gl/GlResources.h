@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +70,46 @@ private:
     std::vector<uint32_t> indexStaging_;
 };
 
+// One world-space copy of several meshes that share a material, so that they are one draw
+// call. Kept from frame to frame and rebuilt only when a mesh or a placement changes.
+struct MeshInstance {
+    const Mesh* mesh = nullptr;
+    const Mat4* model = nullptr;
+};
+
+class MergedMeshCache {
+public:
+    MergedMeshCache() = default;
+    MergedMeshCache(const MergedMeshCache&) = delete;
+    MergedMeshCache& operator=(const MergedMeshCache&) = delete;
+    ~MergedMeshCache();
+
+    // Starts a frame: every copy is free to be matched again.
+    void BeginFrame(uint64_t frame);
+    // The merged copy of `instances`; `owner` names the group (its material and flags), so a
+    // group whose meshes change reuses its own buffers.
+    GpuMesh Get(uint64_t owner, std::span<const MeshInstance> instances);
+    // Frees the copies no group has used for `frames` frames.
+    void Sweep(uint64_t frames);
+
+private:
+    struct Entry {
+        uint64_t owner = 0;
+        uint64_t signature = 0;
+        uint64_t lastUsed = 0;
+        bool used = false;
+        GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
+        GLsizei indexCount = 0;
+    };
+    Entry& Claim(uint64_t owner);
+    static void Free(Entry& entry);
+    void Build(std::span<const MeshInstance> instances, Entry& entry);
+    std::vector<Entry> entries_;
+    std::vector<float> staging_;
+    std::vector<uint32_t> indexStaging_;
+    uint64_t frame_ = 0;
+};
+
 // The model matrices of the frame's mesh instances, one buffer rewritten every frame.
 class InstanceBuffer {
 public:
@@ -98,7 +139,7 @@ public:
     void Init();
     // Uploads the geometry (growing the buffers when needed) and binds the vertex array.
     void Upload(const RibbonGeometry& geometry);
-    void Bind() const { gl.BindVertexArray(vao_); }
+    void Bind() const;
 
 private:
     GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;

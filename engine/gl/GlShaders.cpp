@@ -109,14 +109,17 @@ void main() {}
 
 const char* const SPRITE_VERTEX = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
+layout(location = 1) in float aLodBias;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uViewProjection;
 out vec2 vUv;
 out vec4 vColor;
+out float vLodBias;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vLodBias = aLodBias;
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
@@ -125,9 +128,10 @@ const char* const SPRITE_FRAGMENT = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
+in float vLodBias;
 uniform sampler2D uMainTexture;
 out vec4 fragColor;
-void main() { fragColor = texture(uMainTexture, vUv) * vColor; }
+void main() { fragColor = texture(uMainTexture, vUv, vLodBias) * vColor; }
 )";
 
 GLuint CompileStage(GLenum stage, const char* source, const char* label, std::string* error) {

@@ -14,7 +14,8 @@ enum AttributeSlot : GLuint {
     ATTR_NORMAL = 1,
     ATTR_UV = 2,
     ATTR_COLOR = 3,
-    ATTR_MODEL = 4
+    ATTR_MODEL = 4,
+    ATTR_LOD_BIAS = ATTR_NORMAL  // the sprite program has no normals
 };
 // Texture units: the material's texture and the shadow map.
 enum TextureUnit : GLint { UNIT_MAIN = 0, UNIT_SHADOW = 1 };

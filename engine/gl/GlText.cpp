@@ -51,7 +51,8 @@ std::string GlyphFont::DefaultFontPath() {
     return {};
 }
 
-std::unique_ptr<GlyphFont> GlyphFont::Open(const std::string& path, std::string* error) {
+std::unique_ptr<GlyphFont> GlyphFont::Open(const std::string& path, TextureAtlas& atlas,
+                                           std::string* error) {
     if (path.empty()) {
         if (error) *error = "the DejaVu Sans font (fonts-dejavu-core) is not installed";
         return nullptr;
@@ -65,14 +66,12 @@ std::unique_ptr<GlyphFont> GlyphFont::Open(const std::string& path, std::string*
         if (error) *error = path + ": cannot open the font: " + TTF_GetError();
         return nullptr;
     }
-    return std::unique_ptr<GlyphFont>(new GlyphFont(FacePtr(new Face{font}),
-                                                    static_cast<float>(TTF_FontAscent(font)),
-                                                    static_cast<float>(TTF_FontLineSkip(font))));
+    return std::unique_ptr<GlyphFont>(
+        new GlyphFont(FacePtr(new Face{font}), static_cast<float>(TTF_FontAscent(font)),
+                      static_cast<float>(TTF_FontLineSkip(font)), atlas));
 }
 
-GlyphFont::~GlyphFont() {
-    if (texture_) gl.DeleteTextures(1, &texture_);
-}
+GlyphFont::~GlyphFont() = default;
 
 GlyphMetrics GlyphFont::Measure(uint32_t codepoint) const {
     int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;

@@ -1,15 +1,16 @@
-// The interface font: DejaVu Sans, measured for the text layout and drawn from a glyph atlas
-// that grows as new characters appear. The atlas is shared (GlTextAtlas.cpp); the rasteriser is
-// the platform's: SDL2_ttf on the desktop (GlText.cpp), stb_truetype in the browser
-// (WebGlText.cpp).
+// The interface font: DejaVu Sans, measured for the text layout and drawn from the interface
+// atlas, which it adds glyphs to as new characters appear. The caches and the atlas placement
+// are shared (GlyphFont.cpp); the rasteriser is the platform's: SDL2_ttf on the desktop
+// (GlText.cpp), stb_truetype in the browser (WebGlText.cpp).
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/gl/GlApi.h"
+#include "engine/gl/GlAtlas.h"
 #include "engine/ui/Graphics.h"
 
 namespace Engine {
@@ -22,8 +23,10 @@ struct AtlasGlyph {
 
 class GlyphFont final : public FontMetrics {
 public:
-    // Opens the font at `path`; null with the reason in *error (text is then not drawn).
-    static std::unique_ptr<GlyphFont> Open(const std::string& path, std::string* error);
+    // Opens the font at `path`, its glyphs to go into `atlas` (which must outlive it); null with
+    // the reason in *error (text is then not drawn).
+    static std::unique_ptr<GlyphFont> Open(const std::string& path, TextureAtlas& atlas,
+                                           std::string* error);
     ~GlyphFont() override;
     GlyphFont(const GlyphFont&) = delete;
     GlyphFont& operator=(const GlyphFont&) = delete;
@@ -35,16 +38,12 @@ public:
 
     // Where the glyph lies in the atlas; rasterised on first use.
     const AtlasGlyph& AtlasEntry(uint32_t codepoint);
-    // The atlas texture with every glyph asked for so far uploaded.
-    GLuint AtlasTexture();
 
     // The DejaVu Sans file of the platform, or empty when it is not installed.
     static std::string DefaultFontPath();
 
 private:
     static constexpr int REFERENCE_SIZE = 48;
-    static constexpr int ATLAS_SIZE = 1024;
-    static constexpr int PADDING = 2;
 
     // The rasteriser's font, defined and freed by the platform's file.
     struct Face;
@@ -53,7 +52,7 @@ private:
     };
     using FacePtr = std::unique_ptr<Face, FaceDeleter>;
 
-    GlyphFont(FacePtr face, float ascent, float lineHeight);
+    GlyphFont(FacePtr face, float ascent, float lineHeight, TextureAtlas& atlas);
     // The platform's part: the metrics of a glyph, whether the font has it, and rendering it
     // (which hands the coverage to Place).
     GlyphMetrics Measure(uint32_t codepoint) const;
@@ -67,13 +66,21 @@ private:
     FacePtr face_;
     float ascent_ = 0.0f;
     float lineHeight_ = 0.0f;
-    mutable std::unordered_map<uint32_t, GlyphMetrics> metrics_;
-    std::unordered_map<uint32_t, AtlasGlyph> atlas_;
-    std::vector<uint8_t> pixels_;  // RGBA, white with the glyph coverage in alpha
-    int penX_ = 0, penY_ = 0, rowHeight_ = 0;
-    bool dirty_ = true;
+    // Latin-1 characters are looked up in place, so a label showing one for the first time
+    // allocates nothing; others are kept in the maps.
+    static constexpr uint32_t DIRECT = 256;
+    template <class T>
+    struct Known {
+        std::array<T, DIRECT> direct{};
+        std::array<bool, DIRECT> present{};
+        std::unordered_map<uint32_t, T> others;
+        const T* Find(uint32_t codepoint) const;
+        const T& Add(uint32_t codepoint, const T& value);
+    };
+    mutable Known<GlyphMetrics> metrics_;
+    Known<AtlasGlyph> glyphs_;
+    TextureAtlas& atlas_;
     bool fullReported_ = false;
-    GLuint texture_ = 0;
 };
 
 }  // namespace Engine

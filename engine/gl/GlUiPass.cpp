@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/gl/GlState.h"
 
 namespace Engine {
 namespace {
@@ -19,15 +20,11 @@ void RectCorners(const UiRect& r, Vec3 (&out)[4]) {
 }
 
 void SetBlendState(bool depthTested) {
-    gl.Enable(GL_BLEND);
-    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl.DepthMask(GL_FALSE);
-    if (depthTested) {
-        gl.Enable(GL_DEPTH_TEST);
-        gl.DepthFunc(GL_LEQUAL);
-    } else {
-        gl.Disable(GL_DEPTH_TEST);
-    }
+    glState.Set(GL_BLEND, true);
+    glState.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glState.DepthMask(false);
+    glState.Set(GL_DEPTH_TEST, depthTested);
+    if (depthTested) glState.DepthFunc(GL_LEQUAL);
 }
 
 }  // namespace
@@ -35,27 +32,36 @@ void SetBlendState(bool depthTested) {
 int UiPass::Draw(const World& world, int pixelWidth, int pixelHeight,
                  const Mat4* cameraViewProjection, UiPassContext& context, int& elements) {
     layout_.Build(world);
-    int drawCalls = 0;
     elements = 0;
-    gl.UseProgram(context.program.id);
-    const Mat4 pixels = glm::ortho(0.0f, static_cast<float>(pixelWidth), 0.0f,
-                                   static_cast<float>(pixelHeight), -1.0f, 1.0f);
+    worldBatches_.Clear();
+    overlayBatches_.Clear();
     for (size_t i = 0; i < layout_.count(); ++i) {
         const CanvasLayout& canvas = layout_.canvases()[i];
         const bool overlay = canvas.canvas->renderMode == RenderMode::ScreenSpaceOverlay;
         if (!overlay && !cameraViewProjection) continue;
-        batches_.Clear();
+        target_.batches = overlay ? &overlayBatches_ : &worldBatches_;
+        target_.placement =
+            overlay ? glm::scale(Mat4(1.0f), Vec3(canvas.scaleFactor, canvas.scaleFactor, 1.0f))
+                    : canvas.canvas->transform().LocalToWorldMatrix();
         AddCanvas(canvas, overlay, context);
-        if (batches_.batchCount() == 0) continue;
-        const Mat4 matrix =
-            overlay
-                ? pixels * glm::scale(Mat4(1.0f), Vec3(canvas.scaleFactor, canvas.scaleFactor, 1))
-                : *cameraViewProjection * canvas.canvas->transform().LocalToWorldMatrix();
-        gl.UniformMatrix4fv(context.program.viewProjection, 1, GL_FALSE, glm::value_ptr(matrix));
-        SetBlendState(!overlay);
-        if (context.font) context.font->AtlasTexture();  // uploads glyphs added by this canvas
-        drawCalls += batches_.Draw(context.stream);
         elements += static_cast<int>(canvas.elements.size());
+    }
+    if (worldBatches_.batchCount() == 0 && overlayBatches_.batchCount() == 0) return 0;
+    context.atlas.Texture();  // uploads the glyphs and images added by this frame
+    glState.UseProgram(context.program.id);
+    int drawCalls = 0;
+    if (worldBatches_.batchCount() > 0) {
+        gl.UniformMatrix4fv(context.program.viewProjection, 1, GL_FALSE,
+                            glm::value_ptr(*cameraViewProjection));
+        SetBlendState(true);
+        drawCalls += worldBatches_.Draw(context.stream);
+    }
+    if (overlayBatches_.batchCount() > 0) {
+        const Mat4 pixels = glm::ortho(0.0f, static_cast<float>(pixelWidth), 0.0f,
+                                       static_cast<float>(pixelHeight), -1.0f, 1.0f);
+        gl.UniformMatrix4fv(context.program.viewProjection, 1, GL_FALSE, glm::value_ptr(pixels));
+        SetBlendState(false);
+        drawCalls += overlayBatches_.Draw(context.stream);
     }
     return drawCalls;
 }
@@ -69,6 +75,15 @@ void UiPass::AddCanvas(const CanvasLayout& layout, bool overlay, UiPassContext& 
             AddImage(element, scissor, context);
         }
     }
+}
+
+void UiPass::AddQuad(const UiRect& rect, Vec2 uvMin, Vec2 uvMax, const Color& color, GLuint texture,
+                     const ScissorRect& scissor, float lodBias) {
+    Vec3 corners[4];
+    RectCorners(rect, corners);
+    for (Vec3& corner : corners)
+        corner = Vec3(target_.placement * Vec4(corner, 1.0f));
+    target_.batches->AddQuad(corners, uvMin, uvMax, color, texture, scissor, lodBias);
 }
 
 ScissorRect UiPass::ScissorFor(const UiElement& element, const CanvasLayout& layout,
@@ -87,14 +102,21 @@ void UiPass::AddImage(const UiElement& element, const ScissorRect& scissor,
     const auto& image = static_cast<const Image&>(*element.graphic);
     const Color color = image.drawColor();
     if (color.w <= 0.0f) return;
-    Vec3 corners[4];
-    RectCorners(element.rect, corners);
-    if (image.sprite) {
-        batches_.AddQuad(corners, image.sprite->uvMin(), image.sprite->uvMax(), color,
-                         context.textures.Get(image.sprite->texture), scissor);
-    } else {
-        batches_.AddQuad(corners, Vec2(0.0f), Vec2(1.0f), color, context.textures.white(), scissor);
+    const GLuint atlas = context.atlas.Id();
+    if (!image.sprite || !image.sprite->texture) {
+        const Vec2 white = context.atlas.whiteUv();
+        AddQuad(element.rect, white, white, color, atlas, scissor);
+        return;
     }
+    const Sprite& sprite = *image.sprite;
+    if (const std::optional<AtlasArea> area = context.atlas.Image(*sprite.texture)) {
+        const Vec2 size = area->uvMax - area->uvMin;
+        AddQuad(element.rect, area->uvMin + sprite.uvMin() * size,
+                area->uvMin + sprite.uvMax() * size, color, atlas, scissor, area->lodBias);
+        return;
+    }
+    AddQuad(element.rect, sprite.uvMin(), sprite.uvMax(), color,
+            context.textures.Get(sprite.texture), scissor);
 }
 
 void UiPass::AddText(const UiElement& element, const ScissorRect& scissor, UiPassContext& context) {
@@ -105,15 +127,13 @@ void UiPass::AddText(const UiElement& element, const ScissorRect& scissor, UiPas
     const float scale = element.fontScale;
     const UiRect unscaled{element.rect.min, element.rect.min + element.rect.size() / scale};
     LayoutText(label, unscaled, glyphs_);
-    const GLuint atlas = context.font->AtlasTexture();
+    const GLuint atlas = context.atlas.Id();
     for (const GlyphQuad& glyph : glyphs_) {
         const AtlasGlyph& entry = context.font->AtlasEntry(glyph.codepoint);
         if (!entry.visible || glyph.color.w <= 0.0f) continue;
         const UiRect rect{element.rect.min + (glyph.rect.min - element.rect.min) * scale,
                           element.rect.min + (glyph.rect.max - element.rect.min) * scale};
-        Vec3 corners[4];
-        RectCorners(rect, corners);
-        batches_.AddQuad(corners, entry.uvMin, entry.uvMax, glyph.color, atlas, scissor);
+        AddQuad(rect, entry.uvMin, entry.uvMax, glyph.color, atlas, scissor);
     }
 }
 

@@ -16,6 +16,9 @@ struct ColoredVertex {
     Vec3 position{0.0f};
     Vec2 uv{0.0f};
     Color color{1.0f};
+    // Added to the mipmap level the sampler picks: a large negative value samples the full-size
+    // level only, as a texture without mipmaps would be.
+    float lodBias = 0.0f;
 };
 
 struct RibbonStyle {

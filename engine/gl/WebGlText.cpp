@@ -3,6 +3,7 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,8 @@
 namespace Engine {
 
 struct GlyphFont::Face {
-    std::vector<unsigned char> data;  // stb_truetype reads the file in place
+    std::vector<unsigned char> data;      // stb_truetype reads the file in place
+    std::vector<unsigned char> coverage;  // the glyph being rasterised, kept for the next one
     stbtt_fontinfo info{};
     float scale = 1.0f;
 };
@@ -30,7 +32,8 @@ std::string GlyphFont::DefaultFontPath() {
     return std::filesystem::is_regular_file(path, ec) ? path : std::string();
 }
 
-std::unique_ptr<GlyphFont> GlyphFont::Open(const std::string& path, std::string* error) {
+std::unique_ptr<GlyphFont> GlyphFont::Open(const std::string& path, TextureAtlas& atlas,
+                                           std::string* error) {
     if (path.empty()) {
         if (error) *error = "the DejaVu Sans font is not packaged with the page";
         return nullptr;
@@ -50,12 +53,10 @@ std::unique_ptr<GlyphFont> GlyphFont::Open(const std::string& path, std::string*
     const float scale = face->scale;
     return std::unique_ptr<GlyphFont>(
         new GlyphFont(std::move(face), std::round(static_cast<float>(ascent) * scale),
-                      std::round(static_cast<float>(ascent - descent + lineGap) * scale)));
+                      std::round(static_cast<float>(ascent - descent + lineGap) * scale), atlas));
 }
 
-GlyphFont::~GlyphFont() {
-    if (texture_) gl.DeleteTextures(1, &texture_);
-}
+GlyphFont::~GlyphFont() = default;
 
 GlyphMetrics GlyphFont::Measure(uint32_t codepoint) const {
     if (!HasGlyph(codepoint)) return {};
@@ -78,8 +79,8 @@ bool GlyphFont::Rasterise(uint32_t codepoint, AtlasGlyph& out) {
     stbtt_GetCodepointBitmapBox(&face_->info, cp, face_->scale, face_->scale, &x0, &y0, &x1, &y1);
     const int width = x1 - x0, height = y1 - y0;
     if (width <= 0 || height <= 0) return false;
-    // Rasterised once per character, not per frame.
-    std::vector<unsigned char> coverage(static_cast<size_t>(width) * height);
+    std::vector<unsigned char>& coverage = face_->coverage;
+    coverage.resize(std::max(coverage.size(), static_cast<size_t>(width) * height));
     stbtt_MakeCodepointBitmap(&face_->info, coverage.data(), width, height, width, face_->scale,
                               face_->scale, cp);
     return Place(coverage.data(), width, height, width, 1, out);

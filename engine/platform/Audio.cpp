@@ -16,6 +16,7 @@ struct AudioState {
     std::unique_ptr<AudioBackend> backend = std::make_unique<NullAudioBackend>();
     std::map<std::string, std::unique_ptr<AudioClip>> clips;  // by resolved file path
     std::vector<PlayedOneShot> played;
+    bool paused = false;
 };
 
 AudioState& State() {
@@ -36,6 +37,7 @@ void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
     AudioState& state = State();
     FreeClips(state);
     state.backend = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+    if (state.paused) state.backend->SetPaused(true);
     for (auto& [path, clip] : state.clips)
         clip->deviceData = state.backend->LoadClip(path, nullptr);
 }
@@ -73,7 +75,12 @@ const AudioClip* Audio::LoadClip(const Assets& assets, const std::string& relati
 }
 
 void Audio::SetPaused(bool paused) {
+    State().paused = paused;
     State().backend->SetPaused(paused);
+}
+
+bool Audio::IsPaused() {
+    return State().paused;
 }
 
 const std::vector<PlayedOneShot>& Audio::playedThisFrame() {

@@ -60,6 +60,8 @@ public:
     static const AudioClip* LoadClip(const Assets& assets, const std::string& relativePath,
                                      std::string* error = nullptr);
     static void SetPaused(bool paused);
+    // The state last set with SetPaused (false at start).
+    static bool IsPaused();
 
     // The one-shots started since the last BeginFrame(), recorded even when sound is off.
     static const std::vector<PlayedOneShot>& playedThisFrame();

@@ -165,6 +165,8 @@ void SdlApp::Impl::HandleFinger(const SDL_Event& event, Input& input) {
 void SdlApp::Impl::HandleWindow(const SDL_WindowEvent& event) {
     if (event.event == SDL_WINDOWEVENT_MINIMIZED) SetPaused(true);
     if (event.event == SDL_WINDOWEVENT_RESTORED) SetPaused(false);
+    if (event.event == SDL_WINDOWEVENT_FOCUS_LOST) AppState::ReportFocus(false);
+    if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED) AppState::ReportFocus(true);
 }
 
 void SdlApp::Impl::Handle(const SDL_Event& event, Input& input) {
@@ -254,7 +256,8 @@ int SdlApp::Run(World& world, const std::function<void(int, int)>& afterRender) 
         UpdateScreenSize(world);
         const float step =
             frames == 0 ? FIRST_FRAME_STEP : std::min(static_cast<float>(unscaled), MAX_FRAME_STEP);
-        world.Step(step, static_cast<float>(unscaled));
+        const float gameStep = app.settings.gameStep ? app.settings.gameStep(step) : step;
+        world.Step(gameStep, static_cast<float>(unscaled));
         unscaled = 0.0;
         app.renderer->RenderFrame(world, world.screen.width, world.screen.height);
         if (afterRender) afterRender(world.screen.width, world.screen.height);

@@ -20,6 +20,9 @@ struct WindowSettings {
     int height = 960;
     bool vsync = true;
     int maxFrames = 0;  // the loop stops after this many frames; 0: until the window closes
+    // Called before each frame with the frame's step; returns the game step the world gets
+    // (zero holds game time still while frames go on). Empty: the step itself.
+    std::function<float(float)> gameStep;
 };
 
 class SdlApp {

@@ -1,25 +1,30 @@
-// The sound device on SDL2_mixer: WAV clips decoded into chunks, each one-shot on a free mixer
-// channel so that overlapping sounds mix instead of queueing or cutting each other off.
+// The sound device on SDL2_mixer: WAV clips decoded into chunks in the device's format, and
+// every one-shot a voice of the engine's own mixer (VoiceMixer), which SDL_mixer's stream hook
+// calls. Overlapping sounds mix with headroom instead of queueing, cutting each other off or
+// clipping.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/platform/Audio.h"
+#include "engine/platform/VoiceMixer.h"
 
 namespace Engine {
 
 class SdlAudioBackend final : public AudioBackend {
 public:
-    // Opens the default audio device. When that fails (no sound card, no driver) the backend
-    // stays silent: it logs one information line and every call does nothing.
+    // Opens the default audio device. When that fails (no sound card, no driver, a device
+    // format other than 16-bit) the backend stays silent: it logs one information line and
+    // every call does nothing.
     SdlAudioBackend();
     ~SdlAudioBackend() override;
     SdlAudioBackend(const SdlAudioBackend&) = delete;
     SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
     bool isOpen() const { return open_; }
-    // Mixer channels playing right now.
+    // Voices playing right now.
     int playingChannels() const;
 
     void* LoadClip(const std::string& filePath, std::string* error) override;
@@ -27,15 +32,16 @@ public:
     void PlayOneShot(void* deviceData, float volume) override;
     void SetPaused(bool paused) override;
 
-    static constexpr int INITIAL_CHANNELS = 16;
-    static constexpr int MAX_CHANNELS = 64;
+    static constexpr int MAX_CHANNELS = VoiceMixer::MAX_VOICES;
 
 private:
-    int FreeChannel();
+    // SDL_mixer's stream hook, on the audio thread.
+    static void MixInto(void* self, uint8_t* stream, int bytes);
 
     bool open_ = false;
     bool audioStarted_ = false;
-    int channels_ = 0;
+    mutable std::mutex mutex_;  // the mixer, between the main and the audio thread
+    std::unique_ptr<VoiceMixer> mixer_;
 };
 
 }  // namespace Engine

@@ -56,6 +56,7 @@ struct WebApp::Impl {
     std::unique_ptr<GlRenderer> renderer;
     World* world = nullptr;
     std::function<void()> afterFrame;
+    std::function<float(float)> gameStep;
     std::vector<Pending> pending;
     PointerSource pointer = PointerSource::None;
     Vec2 lastMouse{0.0f};  // on the canvas
@@ -74,6 +75,7 @@ struct WebApp::Impl {
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* self);
     static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* event, void* self);
     static EM_BOOL OnVisibility(int type, const EmscriptenVisibilityChangeEvent* event, void* self);
+    static EM_BOOL OnFocus(int type, const EmscriptenFocusEvent* event, void* self);
     static void OnFrame(void* self) { static_cast<Impl*>(self)->Frame(); }
 };
 
@@ -141,6 +143,11 @@ EM_BOOL WebApp::Impl::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e
     return EM_FALSE;
 }
 
+EM_BOOL WebApp::Impl::OnFocus(int type, const EmscriptenFocusEvent*, void*) {
+    AppState::ReportFocus(type == EMSCRIPTEN_EVENT_FOCUS);
+    return EM_FALSE;
+}
+
 void WebApp::Impl::ListenToInput() {
     const char* target = canvas.c_str();
     emscripten_set_mousedown_callback(target, this, EM_TRUE, &OnMouse);
@@ -154,6 +161,8 @@ void WebApp::Impl::ListenToInput() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnKey);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, &OnVisibility);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnFocus);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnFocus);
 }
 
 void WebApp::Impl::SetPaused(bool pause) {
@@ -205,7 +214,7 @@ void WebApp::Impl::Frame() {
     Audio::BeginFrame();
     const float step =
         frames == 0 ? FIRST_FRAME_STEP : std::min(static_cast<float>(unscaled), MAX_FRAME_STEP);
-    world->Step(step, static_cast<float>(unscaled));
+    world->Step(gameStep ? gameStep(step) : step, static_cast<float>(unscaled));
     unscaled = 0.0;
     renderer->RenderFrame(*world, world->screen.width, world->screen.height);
     if (afterFrame) afterFrame();
@@ -239,6 +248,10 @@ void WebApp::Run(World& world, std::function<void()> afterFrame) {
         Impl::OnFrame(self.impl_.get());
     };
     emscripten_set_main_loop_arg(frame, this, 0, EM_FALSE);
+}
+
+void WebApp::SetGameStep(std::function<float(float)> gameStep) {
+    impl_->gameStep = std::move(gameStep);
 }
 
 Vec2 WebApp::cssSize() const {

@@ -30,18 +30,26 @@ float Canvas::scaleFactor() const {
     if (renderMode == RenderMode::WorldSpace) return 1.0f;
     const CanvasScaler* scaler = gameObject().GetComponent<CanvasScaler>();
     if (!scaler || !scaler->enabled()) return 1.0f;
+    return scaler->ScaleFor(screenArea().size());
+}
+
+UiRect Canvas::screenArea() const {
     const ScreenSize& screen = world().screen;
-    return scaler->ScaleFor(Vec2(screen.width, screen.height));
+    const Vec2 size(screen.width, screen.height);
+    if (maxAspect <= 0.0f || size.x <= size.y * maxAspect) return {Vec2(0.0f), size};
+    const float width = size.y * maxAspect;
+    const float left = std::floor((size.x - width) * 0.5f);
+    return {Vec2(left, 0.0f), Vec2(left + width, size.y)};
 }
 
 UiRect Canvas::rect() const {
     if (renderMode == RenderMode::ScreenSpaceOverlay) {
-        const ScreenSize& screen = world().screen;
+        const UiRect area = screenArea();
         const ScreenInsets insets =
             keepClearOfReservedEdges ? ReservedScreenInsets(world()) : ScreenInsets{};
         const float scale = scaleFactor();
-        return {Vec2(0.0f, insets.bottom) / scale,
-                Vec2(screen.width, static_cast<float>(screen.height) - insets.top) / scale};
+        return {Vec2(area.min.x, area.min.y + insets.bottom) / scale,
+                Vec2(area.max.x, area.max.y - insets.top) / scale};
     }
     const RectTransform* rt = gameObject().GetComponent<RectTransform>();
     const Vec2 size = rt ? rt->sizeDelta : Vec2(100.0f);
@@ -67,6 +75,7 @@ void Canvas::Deserialize(FieldReader& reader) {
     reader.Read("sortingOrder", sortingOrder);
     reader.ReadComponent("worldCamera", worldCamera);
     reader.Read("keepClearOfReservedEdges", keepClearOfReservedEdges);
+    reader.Read("maxAspect", maxAspect);
 }
 
 float CanvasScaler::ScaleFor(Vec2 screenSize) const {

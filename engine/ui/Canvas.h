@@ -24,6 +24,10 @@ public:
     // Overlay canvases: lay out in the screen minus the bands that overlays reserve along its
     // top and bottom edges (ScreenInsets.h), so that nothing of this canvas lies under them.
     bool keepClearOfReservedEdges = false;
+    // Overlay canvases: the widest shape, as width / height, the layout takes. A wider screen
+    // (landscape, square) gets a centred column of this shape, the rest left to the world
+    // behind (pillar-boxed); the scaler then sizes the layout to that column. 0: no limit.
+    float maxAspect = 0.0f;
 
     // Screen pixels per canvas unit (overlay canvases).
     // 1 unless a CanvasScaler on the same object says otherwise; world canvases always 1.
@@ -31,11 +35,14 @@ public:
     // The canvas's own rectangle in canvas units (overlay: the screen from (0, 0), or the part
     // of it between the reserved bands).
     UiRect rect() const;
+    // The part of the screen an overlay canvas lays out in, in pixels: the whole screen, or the
+    // centred column that maxAspect allows (before the reserved bands are taken off).
+    UiRect screenArea() const;
     // The camera used for world-space hits and drawing.
     Camera* eventCamera() const;
 
     // Scene fields: "renderMode" ("ScreenSpaceOverlay" or "WorldSpace"), "sortingOrder",
-    // "worldCamera" (object path of a camera), "keepClearOfReservedEdges".
+    // "worldCamera" (object path of a camera), "keepClearOfReservedEdges", "maxAspect".
     void Deserialize(FieldReader& reader) override;
 };
 

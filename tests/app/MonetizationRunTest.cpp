@@ -201,8 +201,9 @@ TEST_F(MonetizationRunTest, AppEventsReportTheLifecycleOnceAndTheTraceFollowsIt)
     EXPECT_EQ(heard, (std::vector<Engine::AppLifecycle>{Engine::AppLifecycle::Background,
                                                         Engine::AppLifecycle::Foreground}))
         << "a repeated background is no change";
-    EXPECT_LT(trace[3]["timeLeft"].get<double>(), trace[1]["timeLeft"].get<double>())
-        << "the session keeps stepping in the background; the script decides what happens";
+    EXPECT_EQ(trace[3]["timeLeft"], trace[1]["timeLeft"])
+        << "the game pauses as the app goes to the background";
+    EXPECT_EQ(trace[5]["paused"], true) << "coming back does not resume by itself";
 }
 
 TEST_F(MonetizationRunTest, ASessionStartsInTheForegroundAndGivesBackTheProcessServices) {

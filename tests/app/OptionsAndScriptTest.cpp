@@ -100,18 +100,19 @@ TEST(ScriptTest, ReadsTheHeaderAndEveryEventKindInFrameOrder) {
         {"frame": 5, "pointer": "move", "screen": [10.5, 20]},
         {"frame": 3, "click": "RetryButton"},
         {"frame": 2, "pointer": "up", "cell": [-1, 99]},
-        {"frame": 7, "key": "LeftArrow"}, {"frame": 7, "key": "RightArrow"}]})",
+        {"frame": 7, "key": "LeftArrow"}, {"frame": 7, "key": "RightArrow"},
+        {"frame": 8, "key": "Escape"}]})",
                                     "s.json", &error);
     ASSERT_TRUE(script) << error;
     EXPECT_FLOAT_EQ(script->dt, 0.05f);
     EXPECT_EQ(script->frames, 40);
     EXPECT_EQ(script->seed, 9u);
     const auto& e = script->events;
-    ASSERT_EQ(e.size(), 7u);
+    ASSERT_EQ(e.size(), 8u);
     std::vector<int> frames;
     for (const ScriptEvent& event : e)
         frames.push_back(event.frame);
-    EXPECT_EQ(frames, (std::vector<int>{2, 2, 3, 5, 5, 7, 7})) << "sorted by frame";
+    EXPECT_EQ(frames, (std::vector<int>{2, 2, 3, 5, 5, 7, 7, 8})) << "sorted by frame";
     EXPECT_EQ(e[0].kind, ScriptEvent::Kind::Pointer);
     EXPECT_EQ(e[0].pointer, ScriptEvent::Pointer::Down);
     EXPECT_EQ(e[0].cell, Engine::Cell(1, 5));
@@ -123,6 +124,7 @@ TEST(ScriptTest, ReadsTheHeaderAndEveryEventKindInFrameOrder) {
     EXPECT_EQ(e[4].screen, Engine::Vec2(10.5f, 20.0f));
     EXPECT_EQ(e[5].key, Engine::Key::LeftArrow);
     EXPECT_EQ(e[6].key, Engine::Key::RightArrow);
+    EXPECT_EQ(e[7].key, Engine::Key::Escape);
 }
 
 TEST(ScriptTest, ReadsAdsAndAppEventsWithTheShowOptionsOffByDefault) {
@@ -137,11 +139,12 @@ TEST(ScriptTest, ReadsAdsAndAppEventsWithTheShowOptionsOffByDefault) {
         {"frame": 3, "ads": "RequestRewardedVideo"}, {"frame": 3, "ads": "ShowBanner"},
         {"frame": 3, "ads": "HideBanner"}, {"frame": 3, "ads": "DestroyBanner"},
         {"frame": 4, "ads": "DisableForcedAd"}, {"frame": 4, "ads": "ResetConsentState"},
-        {"frame": 5, "app": "background"}, {"frame": 6, "app": "foreground"}]})",
+        {"frame": 5, "app": "background"}, {"frame": 6, "app": "foreground"},
+        {"frame": 7, "app": "focusLost"}, {"frame": 8, "app": "focusGained"}]})",
                                     "s.json", &error);
     ASSERT_TRUE(script) << error;
     const auto& e = script->events;
-    ASSERT_EQ(e.size(), 13u);
+    ASSERT_EQ(e.size(), 15u);
     const AdsOperation expected[] = {
         AdsOperation::RequestInterstitial, AdsOperation::ShowInterstitial,
         AdsOperation::ShowInterstitial,    AdsOperation::ShowRewardedVideo,
@@ -161,6 +164,10 @@ TEST(ScriptTest, ReadsAdsAndAppEventsWithTheShowOptionsOffByDefault) {
     EXPECT_EQ(e[11].kind, ScriptEvent::Kind::App);
     EXPECT_EQ(e[11].app, Engine::AppLifecycle::Background);
     EXPECT_EQ(e[12].app, Engine::AppLifecycle::Foreground);
+    EXPECT_FALSE(e[12].focus) << "a life-cycle event is no focus change";
+    EXPECT_EQ(e[13].kind, ScriptEvent::Kind::App);
+    EXPECT_EQ(e[13].focus, false);
+    EXPECT_EQ(e[14].focus, true);
 }
 
 TEST(ScriptTest, AnEmptyObjectRunsTheDefaults) {
@@ -229,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"FrameFraction", R"({"events": [{"frame": 1.5, "key": "U"}]})",
                   "play.json: events[0]: \"frame\" must be an integer of 1 or more"},
         BadScript{"UnknownKey", R"({"events": [{"frame": 1, "key": "Space"}]})",
-                  "play.json: events[0]: \"key\" must be \"RightArrow\", \"LeftArrow\" or \"U\""},
+                  "play.json: events[0]: \"key\" must be \"RightArrow\", \"LeftArrow\", \"U\" or "
+                  "\"Escape\""},
         BadScript{"UnknownPointer",
                   R"({"events": [{"frame": 1, "pointer": "drag", "cell": [0, 0]}]})",
                   "play.json: events[0]: \"pointer\" must be \"down\", \"move\" or \"up\""},
@@ -294,9 +302,11 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"events": [{"frame": 2, "ads": "ShowBanner", "cell": [1, 1]}]})",
                   "play.json: events[0]: an ads event takes no position"},
         BadScript{"UnknownAppState", R"({"events": [{"frame": 2, "app": "paused"}]})",
-                  "play.json: events[0]: \"app\" must be \"background\" or \"foreground\""},
+                  "play.json: events[0]: \"app\" must be \"background\", \"foreground\", "
+                  "\"focusLost\" or \"focusGained\""},
         BadScript{"AppStateAsBool", R"({"events": [{"frame": 2, "app": true}]})",
-                  "play.json: events[0]: \"app\" must be \"background\" or \"foreground\""}),
+                  "play.json: events[0]: \"app\" must be \"background\", \"foreground\", "
+                  "\"focusLost\" or \"focusGained\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

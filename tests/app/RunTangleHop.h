@@ -38,12 +38,14 @@ inline std::vector<std::string> Lines(const std::string& text) {
 }
 
 // Runs the binary with `args`; its standard output and error go to stdout.txt and stderr.txt
-// in `folder`.
+// in `folder`. `shellPrefix` runs in the same shell first (a resource limit, say).
 inline RunResult RunTangleHop(const std::vector<std::string>& args,
-                              const std::filesystem::path& folder) {
+                              const std::filesystem::path& folder,
+                              const std::string& shellPrefix = "") {
     // Appended piece by piece: GCC 12 at -O2 reports a false -Wrestrict on "literal" +
     // std::string.
-    std::string command = Quote(TANGLEHOP_BINARY);
+    std::string command = shellPrefix;
+    command += Quote(TANGLEHOP_BINARY);
     for (const std::string& arg : args) {
         command += ' ';
         command += Quote(arg);

@@ -1,6 +1,7 @@
 // The title card as shipped: its view buttons drive the camera switcher, Play and the game's
 // Home button lead back and forth, the snake is drawn on the turning stand, the picture and the
 // buttons fit every portrait screen, and --scene opens it (or names a scene that is missing).
+// The home screen's "TitleButton" leads to it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,16 +135,20 @@ INSTANTIATE_TEST_SUITE_P(
         ViewCase{"AfterARestoreNextWraps", 1, {"NextViewButton"}, 0, "FrontMount"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TitleSceneTest, PlayLeadsToTheGameAndHomeBackToTheTitle) {
+TEST_F(TitleSceneTest, PlayLeadsToTheGameHomeToTheHomeScreenAndOnToTheTitle) {
     Start("Title");
     const json play = session.Step({Click("PlayButton")});
     EXPECT_EQ(play.at("scene"), "Game");
     EXPECT_FALSE(play.contains("title"));
     EXPECT_GT(session.Step({}).at("cols"), 0) << "a board is on";
     const json home = session.Step({Click("HomeButton")});
-    EXPECT_EQ(home.at("scene"), "Title");
-    EXPECT_FALSE(home.contains("cols")) << "no board on the title card";
+    EXPECT_EQ(home.at("scene"), "Home");
+    EXPECT_FALSE(home.contains("cols")) << "no board on the home screen";
     EXPECT_TRUE(home.at("log").empty()) << home.at("log").dump();
+    session.Step({});
+    const json title = session.Step({Click("TitleButton")});
+    EXPECT_EQ(title.at("scene"), "Title");
+    EXPECT_TRUE(title.at("log").empty()) << title.at("log").dump();
 }
 
 // The snake code writes world points; on the title card they must follow the turning stand.

@@ -1,5 +1,6 @@
 // Text assets read by folder, and the per-frame input state with its queued key events.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Input.h"
@@ -31,6 +32,39 @@ TEST(AssetsTest, ReadsTheTextFilesOfAFolderByNameInNameOrder) {
     EXPECT_EQ(assets.ReadText("Levels/Level_2.json"), "two");
     EXPECT_FALSE(assets.ReadText("Levels/none.json"));
     EXPECT_EQ(assets.Resolve("Scenes/Game.json"), dir.path() / "Scenes/Game.json");
+}
+
+// Nothing in the folder can stall or stop the reading: each entry that is not a readable text
+// file of at most the size cap is skipped with a line naming it, and the rest still load.
+TEST(AssetsTest, SkipsEntriesThatAreNotReadableFilesWithALineNamingEach) {
+    TestSupport::TempDir dir;
+    TestSupport::LogCapture log;
+    dir.Write("Levels/Level_1.json", "one");
+    dir.Write("Levels/Level_2.json", "too long");
+    std::filesystem::create_directories(dir / "Levels/Folder.json");
+    ASSERT_EQ(::mkfifo((dir / "Levels/Pipe.json").c_str(), 0644), 0);
+    std::filesystem::create_symlink("Loop2.json", dir / "Levels/Loop1.json");
+    std::filesystem::create_symlink("Loop1.json", dir / "Levels/Loop2.json");
+    // Readable by name but not by content, even for root.
+    std::filesystem::create_symlink("/proc/self/mem", dir / "Levels/Memory.json");
+    Engine::Assets assets;
+    assets.SetRoot(dir.path());
+
+    const auto files = assets.LoadTextFolder("Levels", 4);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].text, "one");
+    std::vector<std::string> lines;
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.level, Engine::LogLevel::Warning);
+        lines.push_back(line.text);
+    }
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Assets: skipped Levels/Folder.json: it is a folder, not a file");
+    EXPECT_EQ(lines[1], "Assets: skipped Levels/Level_2.json: it is larger than 4 bytes");
+    EXPECT_EQ(lines[2].rfind("Assets: skipped Levels/Loop1.json: it cannot be opened: ", 0), 0u);
+    EXPECT_EQ(lines[3].rfind("Assets: skipped Levels/Loop2.json: it cannot be opened: ", 0), 0u);
+    EXPECT_EQ(lines[4].rfind("Assets: skipped Levels/Memory.json: it cannot be read: ", 0), 0u);
+    EXPECT_EQ(lines[5], "Assets: skipped Levels/Pipe.json: it is not a regular file");
 }
 
 TEST(InputTest, PressAndReleaseLastOneFrameWhileHoldLasts) {

@@ -61,6 +61,47 @@ TEST(LogTest, ListenersSeeEveryWholeLineFromSeveralThreads) {
     EXPECT_FALSE(seen.contains("after removal"));
 }
 
+struct Utf8Case {
+    const char* name;
+    std::string written;
+    std::string heard;
+};
+
+void PrintTo(const Utf8Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LogUtf8Test : public ::testing::TestWithParam<Utf8Case> {};
+
+// File names and file contents end up in log lines; listeners (the trace among them) only ever
+// see valid UTF-8, every stray byte replaced by U+FFFD.
+TEST_P(LogUtf8Test, ListenersHearValidUtf8) {
+    Log::SetEcho(false);
+    std::string heard;
+    const int id = Log::AddListener([&](LogLevel, std::string_view line) { heard = line; });
+    Log::Error(GetParam().written);
+    Log::RemoveListener(id);
+    Log::SetEcho(true);
+    EXPECT_EQ(heard, GetParam().heard);
+}
+
+const std::string REPLACED = "\xEF\xBF\xBD";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LogUtf8Test,
+    ::testing::Values(
+        Utf8Case{"Ascii", "Levels/Level_1", "Levels/Level_1"},
+        Utf8Case{"MultiByte", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\x8D",
+                 "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\x8D"},
+        Utf8Case{"Latin1Name", "Level_\xE9t\xE9", "Level_" + REPLACED + "t" + REPLACED},
+        Utf8Case{"LoneContinuation", "a\x80z", "a" + REPLACED + "z"},
+        Utf8Case{"CutShort", "a\xE2\x82", "a" + REPLACED + REPLACED},
+        Utf8Case{"Overlong", "\xC0\xAF", REPLACED + REPLACED},
+        Utf8Case{"Surrogate", "\xED\xA0\x80", REPLACED + REPLACED + REPLACED},
+        Utf8Case{"BeyondUnicode", "\xF4\x90\x80\x80", REPLACED + REPLACED + REPLACED + REPLACED},
+        Utf8Case{"NulKept", std::string("a\0b", 3), std::string("a\0b", 3)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(EventTest, CallsListenersInOrderAndHonoursRemoval) {
     Engine::Event<int> event;
     std::vector<std::string> calls;

@@ -4,12 +4,15 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/core/Prefs.h"
 #include "tests/core/TestSupport.h"
@@ -92,9 +95,11 @@ TEST_F(PrefsTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     prefs.SetInt("A", 2);
     ASSERT_TRUE(prefs.Save());
 
-    EXPECT_EQ(FilesInDir(), std::vector<std::string>{"prefs.json"});
+    EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"prefs.json", "prefs.json.bak"}));
     const auto doc = nlohmann::json::parse(TestSupport::ReadFile(File()));
     EXPECT_EQ(doc, nlohmann::json({{"A", 2}}));
+    EXPECT_EQ(nlohmann::json::parse(TestSupport::ReadFile(dir / "prefs.json.bak")),
+              nlohmann::json({{"A", 1}}));
 }
 
 TEST_F(PrefsTest, SaveCreatesMissingFolders) {
@@ -131,24 +136,52 @@ TEST_F(PrefsTest, AFailedRenameRemovesTheTemporaryFile) {
 }
 
 // A file system in memory that can be told to fail one kind of operation. It knows which
-// files' contents have reached the disk, which is what a crash would leave.
+// files' contents have reached the disk, and whether the folder's names have, which is what a
+// power loss would leave.
 class FakeFileSystem : public Engine::PrefsFileSystem {
 public:
-    enum class Step { None, Write, Sync, Rename };
+    enum class Step { None, Create, Write, Sync, Close, Link, Rename, SyncFolder };
 
-    bool Write(const fs::path& file, std::string_view text) override {
+    Kind KindOf(const fs::path& file) override {
+        return files.contains(file) ? Kind::Regular : Kind::Missing;
+    }
+    std::optional<std::string> Read(const fs::path& file, std::string* problem) override {
+        if (files.contains(file)) return files[file];
+        *problem = "cannot be opened";
+        return std::nullopt;
+    }
+    std::vector<std::string> List(const fs::path& folder) override {
+        std::vector<std::string> names;
+        for (const auto& [file, text] : files) {
+            if (file.parent_path() == folder) names.push_back(file.filename().string());
+        }
+        return names;
+    }
+    int Create(const fs::path& file) override {
+        if (failing == Step::Create || files.contains(file)) return -1;
+        files[file] = "";
         synced.erase(file);
+        folderSynced = false;
+        open[nextFd] = file;
+        return nextFd++;
+    }
+    bool Write(int fd, std::string_view text) override {
+        std::string& contents = files[open.at(fd)];
         if (failing == Step::Write) {
-            files[file] = std::string(text.substr(0, text.size() / 2));  // a full disk
+            contents += text.substr(0, text.size() / 2);  // a full disk
             return false;
         }
-        files[file] = std::string(text);
+        contents += text;
         return true;
     }
-    bool Sync(const fs::path& file) override {
-        if (failing == Step::Sync || !files.contains(file)) return false;
-        synced.insert(file);
+    bool Sync(int fd) override {
+        if (failing == Step::Sync) return false;
+        synced.insert(open.at(fd));
         return true;
+    }
+    bool Close(int fd) override {
+        open.erase(fd);
+        return failing != Step::Close;
     }
     bool Rename(const fs::path& from, const fs::path& to) override {
         if (failing == Step::Rename || !files.contains(from)) return false;
@@ -159,16 +192,33 @@ public:
         } else {
             synced.erase(to);
         }
+        folderSynced = false;
+        return true;
+    }
+    bool Link(const fs::path& from, const fs::path& to) override {
+        if (failing == Step::Link || !files.contains(from) || files.contains(to)) return false;
+        files[to] = files[from];
+        if (synced.contains(from)) synced.insert(to);
+        folderSynced = false;
+        return true;
+    }
+    bool SyncFolder(const fs::path&) override {
+        if (failing == Step::SyncFolder) return false;
+        folderSynced = true;
         return true;
     }
     bool Remove(const fs::path& file) override {
         synced.erase(file);
+        folderSynced = false;
         return files.erase(file) > 0;
     }
 
     Step failing = Step::None;
     std::map<fs::path, std::string> files;  // what each file holds now
     std::set<fs::path> synced;              // files whose contents are on the disk
+    bool folderSynced = true;               // the folder's names are on the disk
+    std::map<int, fs::path> open;
+    int nextFd = 3;
 };
 
 class PrefsSaveSteps : public PrefsTest {
@@ -181,6 +231,8 @@ protected:
         prefs.SetInt("TangleHop_CurrentLevel", 4);
     }
 
+    fs::path Backup() const { return dir / "prefs.json.bak"; }
+
     static constexpr const char* OLD = "{\"TangleHop_CurrentLevel\": 3}";
     FakeFileSystem files;
     Prefs prefs{files};
@@ -188,11 +240,14 @@ protected:
 
 TEST_F(PrefsSaveSteps, TheNewFileIsOnTheDiskBeforeItReplacesTheOldOne) {
     ASSERT_TRUE(prefs.Save());
-    ASSERT_EQ(files.files.size(), 1u) << "nothing but the file is left";
+    ASSERT_EQ(files.files.size(), 2u) << "nothing but the file and its backup is left";
     ASSERT_TRUE(files.files.contains(File()));
     EXPECT_EQ(nlohmann::json::parse(files.files[File()]),
               nlohmann::json({{"TangleHop_CurrentLevel", 4}}));
+    EXPECT_EQ(files.files[Backup()], OLD) << "the last good state is kept";
     EXPECT_TRUE(files.synced.contains(File())) << "a crash now would keep the new save";
+    EXPECT_TRUE(files.folderSynced) << "and its name";
+    EXPECT_TRUE(files.open.empty());
 }
 
 // The listener a platform persists its saved files from (the browser's IndexedDB).
@@ -247,14 +302,140 @@ TEST_P(FailedSaveStep, LeavesTheOldFileWholeAndNoTemporaryFile) {
     EXPECT_TRUE(log.Has("Preferences could not be saved to " + File().string()));
     EXPECT_EQ(files.files, (std::map<fs::path, std::string>{{File(), OLD}}));
     EXPECT_TRUE(files.synced.contains(File()));
+    EXPECT_TRUE(files.open.empty()) << "no file is left open";
     EXPECT_EQ(prefs.GetInt("TangleHop_CurrentLevel"), 4) << "the values in memory stay usable";
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FailedSaveStep,
-                         ::testing::Values(SaveFault{"Write", FakeFileSystem::Step::Write},
+                         ::testing::Values(SaveFault{"Create", FakeFileSystem::Step::Create},
+                                           SaveFault{"Write", FakeFileSystem::Step::Write},
                                            SaveFault{"Sync", FakeFileSystem::Step::Sync},
+                                           SaveFault{"Close", FakeFileSystem::Step::Close},
+                                           SaveFault{"Link", FakeFileSystem::Step::Link},
                                            SaveFault{"Rename", FakeFileSystem::Step::Rename}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The new file is in place but its name may not last a power loss: the save reports failure,
+// and either state that survives loads.
+TEST_F(PrefsSaveSteps, AFailedFolderSyncIsReportedWithBothStatesWhole) {
+    files.failing = FakeFileSystem::Step::SyncFolder;
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_TRUE(log.Has("Preferences could not be saved to " + File().string()));
+    EXPECT_EQ(files.files.size(), 2u);
+    EXPECT_EQ(files.files[Backup()], OLD);
+    EXPECT_TRUE(files.synced.contains(File()));
+}
+
+// The file system of the machine, stopping the program (by an exception nothing catches)
+// right after its `crashAfter`-th step, or failing that step when `failInstead` is set.
+class CrashingFileSystem : public Engine::PrefsFileSystem {
+public:
+    struct Crash {};
+
+    Kind KindOf(const fs::path& file) override { return native.KindOf(file); }
+    std::optional<std::string> Read(const fs::path& file, std::string* problem) override {
+        return native.Read(file, problem);
+    }
+    std::vector<std::string> List(const fs::path& folder) override { return native.List(folder); }
+    int Create(const fs::path& file) override { return Step() ? native.Create(file) : -1; }
+    bool Write(int fd, std::string_view text) override {
+        return Step() && native.Write(fd, text) && After();
+    }
+    bool Sync(int fd) override { return Step() && native.Sync(fd) && After(); }
+    bool Close(int fd) override {
+        // A crash closes every file too.
+        const bool fail = !Step();
+        return native.Close(fd) && !fail && After();
+    }
+    bool Rename(const fs::path& from, const fs::path& to) override {
+        return Step() && native.Rename(from, to) && After();
+    }
+    bool Link(const fs::path& from, const fs::path& to) override {
+        return Step() && native.Link(from, to) && After();
+    }
+    bool SyncFolder(const fs::path& folder) override {
+        return Step() && native.SyncFolder(folder) && After();
+    }
+    bool Remove(const fs::path& file) override { return Step() && native.Remove(file) && After(); }
+
+    int crashAfter = 0;  // 0: never
+    bool failInstead = false;
+    int steps = 0;
+
+private:
+    // False when this step is to fail.
+    bool Step() {
+        ++steps;
+        return !(failInstead && steps == crashAfter);
+    }
+    bool After() {
+        if (!failInstead && steps == crashAfter) throw Crash{};
+        return true;
+    }
+
+    Engine::PrefsFileSystem& native = Engine::PrefsFileSystem::Native();
+};
+
+class PrefsCrashTest : public PrefsTest {
+protected:
+    // Level 1 saved over level 0, so both the file and its backup exist.
+    PrefsCrashTest() {
+        for (int level : {0, 1}) {
+            Prefs prefs;
+            prefs.Open(File());
+            prefs.SetInt("Level", level);
+            EXPECT_TRUE(prefs.Save());
+        }
+    }
+
+    int Reloaded() {
+        Prefs reopened;
+        reopened.Open(File());
+        return reopened.GetInt("Level", -1);
+    }
+
+    bool AnyTemporaryFile() const {
+        const auto names = FilesInDir();
+        return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+            return name.find(".tmp") != std::string::npos;
+        });
+    }
+};
+
+// Stopped after any step of a save, or with any step failing, the store reopens on the old
+// or the new state (never on defaults) and no temporary file outlives the next start.
+TEST_F(PrefsCrashTest, AnyInterruptedSaveReopensOnTheOldOrTheNewState) {
+    int saveSteps = 0;
+    for (bool failInstead : {false, true}) {
+        for (int step = 1;; ++step) {
+            SCOPED_TRACE((failInstead ? "failing step " : "crash after step ") +
+                         std::to_string(step));
+            CrashingFileSystem files;
+            files.crashAfter = step;
+            files.failInstead = failInstead;
+            Prefs prefs{files};
+            prefs.Open(File());
+            const int before = prefs.GetInt("Level", -1);
+            ASSERT_GE(before, 1);
+            prefs.SetInt("Level", before + 1);
+            files.steps = 0;
+            bool finished = false;
+            try {
+                finished = prefs.Save() && files.steps < step;
+            } catch (const CrashingFileSystem::Crash&) {
+            }
+            const int after = Reloaded();
+            EXPECT_TRUE(after == before || after == before + 1) << before << " -> " << after;
+            EXPECT_FALSE(AnyTemporaryFile());
+            if (finished) {
+                EXPECT_EQ(after, before + 1);
+                saveSteps = std::max(saveSteps, files.steps);
+                break;
+            }
+        }
+    }
+    EXPECT_GE(saveSteps, 8) << "create, write, sync, close, link, two renames, folder sync";
+}
 
 TEST_F(PrefsTest, WithoutAFileTheStoreLivesInMemory) {
     Prefs prefs;
@@ -342,6 +523,65 @@ TEST_F(PrefsTest, ValuesOfUnsupportedTypesAreSkippedOneByOne) {
     EXPECT_FALSE(prefs.HasKey("List"));
     EXPECT_EQ(log.Count("is neither a 32-bit integer nor a string"), 3u);
     EXPECT_FALSE(fs::exists(dir / "prefs.json.corrupt")) << "a readable file is not moved";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrefsTest, ABrokenFileGivesWayToTheLastGoodCopyWithOneLine) {
+    for (int level : {5, 6}) {
+        Prefs prefs;
+        prefs.Open(File());
+        prefs.SetInt("Level", level);
+        ASSERT_TRUE(prefs.Save());
+    }
+    dir.Write("prefs.json", "{\"Level\": 7,");  // torn by something outside the game
+    Prefs prefs;
+    prefs.Open(File());
+    EXPECT_EQ(prefs.GetInt("Level"), 5);
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "Preferences file " + File().string() +
+                                 " is not a JSON object; loaded the last good copy " +
+                                 (dir / "prefs.json.bak").string() + " (the old file is kept as " +
+                                 (dir / "prefs.json.corrupt").string() + ")");
+    // Removing the file starts afresh: the backup only stands in for a broken file.
+    fs::remove(File());
+    Prefs fresh;
+    fresh.Open(File());
+    EXPECT_TRUE(fresh.values().empty());
+}
+
+// A mistyped path naming a folder costs nothing: the folder is neither renamed nor written.
+TEST_F(PrefsTest, AFolderAtThePathIsNeverTouched) {
+    dir.Write("prefs.json/photo.jpg", "the player's data");
+    Prefs prefs;
+    prefs.Open(File());
+    EXPECT_EQ(prefs.refusal(), "is a folder, not a file");
+    prefs.SetInt("Level", 2);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_EQ(prefs.GetInt("Level"), 2) << "the store still works in memory";
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(FilesInDir(), std::vector<std::string>{"prefs.json"});
+    EXPECT_EQ(TestSupport::ReadFile(dir / "prefs.json/photo.jpg"), "the player's data");
+}
+
+// Each process writes a temporary file of its own name, and a start removes those whose
+// process is gone (or is this one), never one a running process may still be writing.
+TEST_F(PrefsTest, TemporaryFilesAreNamedPerProcessAndLeftoversRemoved) {
+    EXPECT_EQ(Engine::TemporaryFileFor(File()),
+              dir / ("prefs.json.tmp." + std::to_string(::getpid())));
+    const pid_t parent = ::getppid();  // alive while this test runs
+    dir.Write("prefs.json.tmp." + std::to_string(::getpid()), "ours, from before");
+    dir.Write("prefs.json.tmp.999999999", "of a process that is gone");
+    dir.Write("prefs.json.bak.tmp.999999999", "of a process that is gone");
+    dir.Write("prefs.json.tmp." + std::to_string(parent), "being written");
+    dir.Write("prefs.json.tmp.notes", "not a temporary file of ours");
+    Prefs prefs;
+    prefs.Open(File());
+    EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"prefs.json.tmp." + std::to_string(parent),
+                                                      "prefs.json.tmp.notes"}));
 }
 
 }  // namespace

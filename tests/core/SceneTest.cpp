@@ -183,6 +183,40 @@ INSTANTIATE_TEST_SUITE_P(
                  "no object at path 'X/Missing'", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::string NestedObjects(int depth) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i)
+        text += R"({"name": "N", "children": [)";
+    for (int i = 0; i < depth; ++i)
+        text += "]}";
+    return text + "]}";
+}
+
+// Deep files are refused with one line before anything walks them; the limits leave room for
+// any authored scene.
+TEST_F(SceneTest, RefusesScenesNestedBeyondTheLimits) {
+    const struct {
+        std::string text;
+        std::string problem;
+    } cases[] = {
+        {NestedObjects(65), "objects nest deeper than 64 levels"},
+        {NestedObjects(100000), "the file nests deeper than 256 levels"},
+        {R"({"objects": [{"name": "X", "position": [1e39, 0, 0]}]})",
+         "\"position\" must be an array of 3 numbers"},
+    };
+    for (const auto& c : cases) {
+        WriteScene("Deep", c.text);
+        EXPECT_FALSE(world.LoadSceneNow("Deep"));
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].text.find("Scene file " + ScenePath("Deep") + ": "), std::string::npos);
+        EXPECT_NE(lines[0].text.find(c.problem), std::string::npos) << lines[0].text;
+        log.Clear();
+    }
+    WriteScene("Deep", NestedObjects(64));
+    EXPECT_TRUE(world.LoadSceneNow("Deep"));
+}
+
 TEST_F(SceneTest, AWrongFieldKeepsTheComponentDefault) {
     WriteScene("Main", R"({"objects": [{"name": "X", "components": [{"type": "Recorder",
         "count": "three", "label": "kept"}]}]})");

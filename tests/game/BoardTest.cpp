@@ -334,8 +334,9 @@ TEST_P(OddLevelTest, SetsUpAndPlaysWithoutCrashing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, OddLevelTest,
-    ::testing::Values(OddLevelCase{"NegativeSize", R"({"cols": -3, "rows": -2,
-            "snakes": [{"colorKey": "red", "segments": [{"x": 0, "y": 0}]}]})"},
+    ::testing::Values(OddLevelCase{"LargestGrid", R"({"cols": 200, "rows": 200,
+            "snakes": [{"colorKey": "red", "segments": [{"x": 199, "y": 199}, {"x": 199, "y": 198}]}],
+            "obstacles": [{"x": 0, "y": 0}, {"x": 199, "y": 0}]})"},
                       OddLevelCase{"ZeroSize",
                                    R"({"cols": 0, "rows": 0, "obstacles": [{"x": 0, "y": 0}]})"},
                       OddLevelCase{"SnakeWithoutCells", R"({"cols": 3, "rows": 3,

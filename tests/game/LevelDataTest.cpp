@@ -97,11 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const LevelData& l) { EXPECT_EQ(l.obstacles.at(0), GridPos(4, 0)); }},
         MissingCase{"IntegerTime", R"({"timeLimit": 90})",
                     [](const LevelData& l) { EXPECT_FLOAT_EQ(l.timeLimit, 90.0f); }},
-        // Nothing is validated: sizes and cells that make no sense are read as written.
-        MissingCase{"NegativeSizes", R"({"cols": -3, "rows": 0, "timeLimit": -5,
+        // Within the limits, sizes and cells that make no sense are read as written.
+        MissingCase{"EmptyGridAndCellsOutside", R"({"cols": 0, "rows": 0, "timeLimit": -5,
                                          "obstacles": [{"x": -1, "y": 99}]})",
                     [](const LevelData& l) {
-                        EXPECT_EQ(l.cols, -3);
+                        EXPECT_EQ(l.cols, 0);
                         EXPECT_EQ(l.rows, 0);
                         EXPECT_FLOAT_EQ(l.timeLimit, -5.0f);
                         EXPECT_EQ(l.obstacles.at(0), GridPos(-1, 99));
@@ -150,7 +150,67 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"CellMemberAsFraction", R"({"obstacles": [{"x": 1, "y": 0.5}]})",
                 "\"obstacles[0].y\" must be an integer"},
         BadCase{"PositionAsString", R"({"holes": [{"position": "1,2"}]})",
-                "\"holes[0].position\" must be an object with \"x\" and \"y\""}),
+                "\"holes[0].position\" must be an object with \"x\" and \"y\""},
+        BadCase{"ColsNegative", R"({"cols": -3})", "\"cols\" must be from 0 to 200"},
+        BadCase{"RowsOverTheLargestGrid", R"({"rows": 201})", "\"rows\" must be from 0 to 200"},
+        BadCase{"CellFarOutside", R"({"snakes": [{"segments": [{"x": 2147483647, "y": 0}]}]})",
+                "\"snakes[0].segments[0].x\" must be from -10000 to 10000"},
+        BadCase{"CellFarOutsideNegative", R"({"holes": [{"position": {"x": 0, "y": -10001}}]})",
+                "\"holes[0].position.y\" must be from -10000 to 10000"},
+        BadCase{"TimeBeyondAFloat", R"({"timeLimit": 1e39})",
+                "\"timeLimit\" must be a number of seconds from -86400 to 86400"},
+        BadCase{"TimeNearTheLargestFloat", R"({"timeLimit": -3.4e38})",
+                "\"timeLimit\" must be a number of seconds from -86400 to 86400"},
+        BadCase{"NestedTooDeep", R"({"x": [[[[[[[[[[[[[[[[0]]]]]]]]]]]]]]]]})",
+                "the file nests deeper than 16 levels"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseLevelTest, RefusesAFileOverTheSizeCapBeforeParsingIt) {
+    // Not even valid JSON: the size alone decides.
+    const std::string text(Brisklane::MAX_LEVEL_FILE_BYTES + 1, '[');
+    std::string error;
+    EXPECT_FALSE(ParseLevel(text, &error));
+    EXPECT_EQ(error, "the file is larger than 4194304 bytes");
+    std::string padded = "{\"cols\": 5}";
+    padded.resize(Brisklane::MAX_LEVEL_FILE_BYTES, ' ');
+    EXPECT_TRUE(ParseLevel(padded, &error)) << error;
+}
+
+struct WarningCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> warnings;
+};
+
+void PrintTo(const WarningCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LevelWarningTest : public ::testing::TestWithParam<WarningCase> {};
+
+// Levels the rules cannot play as their author meant still load, with a line per problem.
+TEST_P(LevelWarningTest, LoadsTheLevelAndSaysWhatIsOdd) {
+    std::string error;
+    std::vector<std::string> warnings{"left over"};
+    EXPECT_TRUE(ParseLevel(GetParam().text, &error, &warnings)) << error;
+    EXPECT_EQ(warnings, GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LevelWarningTest,
+    ::testing::Values(
+        WarningCase{"NothingOdd", R"({"cols": 3, "rows": 3, "obstacles": [{"x": 2, "y": 2}]})", {}},
+        WarningCase{"NoTime",
+                    R"({"timeLimit": 0})",
+                    {"\"timeLimit\" is 0 or less: the level is lost in its first frame"}},
+        WarningCase{"NoCells", R"({"cols": 0})", {"the grid has no cells"}},
+        WarningCase{
+            "CellsOutside",
+            R"({"cols": 2, "rows": 2,
+            "holes": [{"position": {"x": 1, "y": 1}}],
+            "snakes": [{"segments": [{"x": 0, "y": 0}, {"x": 0, "y": 2}]}],
+            "obstacles": [{"x": -1, "y": 0}]})",
+            {"2 cells lie outside the 2 x 2 grid, the first snakes[0].segments[1] (0, 2)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseLevelTest, NoInputCrashesIt) {

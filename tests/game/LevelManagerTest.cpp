@@ -61,11 +61,11 @@ TEST_F(LevelManagerTest, PlaysFilesInTheOrderOfTheirNumbersNotTheirNames) {
     AddLevel("Level_10", LevelWithCols(10));
     AddLevel("Level_2", LevelWithCols(2));
     AddLevel("Level_1", LevelWithCols(1));
-    AddLevel("Stage_-2", LevelWithCols(-2));
+    AddLevel("Stage_-2", LevelWithCols(5));
     AddLevel("Level_003", LevelWithCols(3));
     dir.Write("Levels/notes.md", "not a level");
     LevelManager::ForceReload();
-    EXPECT_EQ(ColsInPlayOrder(), (std::vector<int>{-2, 1, 2, 3, 10}));
+    EXPECT_EQ(ColsInPlayOrder(), (std::vector<int>{5, 1, 2, 3, 10}));
     EXPECT_EQ(LevelManager::LevelCount(), 5);
     EXPECT_TRUE(log.lines().empty());
 }

@@ -1,6 +1,6 @@
 // The test provider's overlay in the real game: the game's interface and board keep clear of
-// the banner at every supported aspect and at either edge, and a full-screen panel blocks the
-// board beneath it without pausing the level.
+// the banner and of each other at every supported aspect and window shape and at either edge, and a
+// full-screen panel blocks the board beneath it without pausing the level.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +11,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphics.h"
 #include "engine/ui/UiLayout.h"
 #include "game/BoardCameraFit.h"
 #include "game/TangleHopGame.h"
@@ -159,17 +160,48 @@ TEST_P(BannerClearance, NothingOfTheGameLiesUnderTheBanner) {
     const UiRect onScreen = BoardOnScreen(*board, *fit);
     EXPECT_FALSE(Overlap(onScreen, banner))
         << "board at " << Describe(onScreen) << ", banner at " << Describe(banner);
-    // Fitted to the band the banner leaves (the fit itself is checked for every shipped level
-    // in CameraFitTest).
-    const Engine::Camera* camera = Engine::Camera::main();
-    const float height = static_cast<float>(aspect.height);
-    const bool top = std::string(edge) == "Top";
-    const Vec3 expected =
-        fit->FitPosition(board->cols(), board->rows(), camera->aspect(), camera->fieldOfView,
-                         top ? banner.size().y / height : 0, top ? 0 : banner.size().y / height);
-    const Vec3 position = camera->transform().localPosition;
-    EXPECT_NEAR(position.y, expected.y, 1e-4f);
-    EXPECT_NEAR(position.z, expected.z, 1e-4f);
+    // Fitted to the band the banner leaves: clear of the bars, which moved out of its way too
+    // (the fit itself is checked for every shipped level in CameraFitTest).
+    const UiRect screen{Vec2(0.0f), Vec2(aspect.width, aspect.height)};
+    auto inside = [&](const UiRect& r) {
+        return r.min.x >= screen.min.x - 0.5f && r.min.y >= screen.min.y - 0.5f &&
+               r.max.x <= screen.max.x + 0.5f && r.max.y <= screen.max.y + 0.5f;
+    };
+    EXPECT_TRUE(inside(onScreen)) << "board at " << Describe(onScreen);
+    auto rectOf = [&](const char* name) {
+        Engine::GameObject* object = world.Find(name);
+        UiRect rect;
+        EXPECT_TRUE(object && Engine::ElementRect(*object, rect)) << name;
+        if (!object) return rect;
+        const float barScale = Engine::FindCanvasAbove(*object)->scaleFactor();
+        return UiRect{rect.min * barScale, rect.max * barScale};
+    };
+    const UiRect topBar = rectOf("TopBar");
+    const UiRect boosterBar = rectOf("BoosterBar");
+    for (const UiRect& bar : {topBar, boosterBar}) {
+        EXPECT_FALSE(Overlap(onScreen, bar))
+            << "board at " << Describe(onScreen) << ", bar at " << Describe(bar);
+        EXPECT_TRUE(inside(bar)) << Describe(bar);
+        // The portrait layout keeps its shape: no wider than 3:4, pillar-boxed beyond that.
+        EXPECT_LE(bar.size().x, 0.75f * aspect.height + 1.0f) << Describe(bar);
+    }
+    EXPECT_FALSE(Overlap(topBar, boosterBar));
+    for (const char* button : {"TimeFreezer_PowerUp", "WallDestroyer_PowerUp", "Wing_PowerUp",
+                               "PauseButton", "HomeButton"}) {
+        const UiRect rect = rectOf(button);
+        EXPECT_TRUE(inside(rect)) << button << " at " << Describe(rect);
+        EXPECT_TRUE(inside(rect) &&
+                    (topBar.Contains(rect.center()) || boosterBar.Contains(rect.center())))
+            << button << " lies on its bar";
+    }
+    // Readable on the narrowest phone: the level and the countdown at 16 pixels or more.
+    for (const char* label : {"CurrentLevelText", "CountBackText"}) {
+        Engine::GameObject* object = world.Find(label);
+        ASSERT_NE(object, nullptr) << label;
+        const float pixels = static_cast<float>(object->GetComponent<Engine::Text>()->fontSize) *
+                             Engine::FindCanvasAbove(*object)->scaleFactor();
+        EXPECT_GE(pixels, 16.0f) << label;
+    }
 }
 
 std::string ClearanceName(const ::testing::TestParamInfo<ClearanceCase>& info) {
@@ -186,6 +218,19 @@ INSTANTIATE_TEST_SUITE_P(Portrait, BannerClearance,
                                             // The first level and the tallest one.
                                             ::testing::Values(0, 22)),
                          ClearanceName);
+
+// Windows of other shapes: landscape and square desktop windows, the narrowest phone, a tall
+// phone at full resolution and a tablet.
+INSTANTIATE_TEST_SUITE_P(
+    AnyShape, BannerClearance,
+    ::testing::Combine(::testing::Values(Aspect{"Window810x600", 810, 600},
+                                         Aspect{"Window1024x768", 1024, 768},
+                                         Aspect{"Square800", 800, 800},
+                                         Aspect{"Narrow360x800", 360, 800},
+                                         Aspect{"Phone1080x2400", 1080, 2400},
+                                         Aspect{"Tablet1536x2048", 1536, 2048}),
+                       ::testing::Values(std::string("Bottom")), ::testing::Values(0, 22)),
+    ClearanceName);
 
 // How a full-screen advertisement is put on screen, and how it is closed: by the runner's click
 // on the name, or by a real press and release on the button.

@@ -105,7 +105,7 @@ void GameplayFixture::SetUp() {
     fs::remove_all(dataDir_);
     const fs::path assets = fs::path(TANGLEHOP_SOURCE_DIR) / "assets";
     fs::create_directories(dataDir_ / "Scenes");
-    for (const char* scene : {"Boot.json", "Game.json"}) {
+    for (const char* scene : {"Boot.json", "Game.json", "Home.json"}) {
         fs::copy_file(assets / "Scenes" / scene, dataDir_ / "Scenes" / scene);
     }
     for (const char* shared : {"Sounds", "Textures", "Materials", "Settings"}) {
@@ -143,8 +143,10 @@ json GameplayFixture::ShippedScene(const std::string& name) {
     return json::parse(text.str());
 }
 
-std::unique_ptr<HeadlessSession> GameplayFixture::StartSession(float dt) {
+std::unique_ptr<HeadlessSession> GameplayFixture::StartSession(float dt,
+                                                               const std::string& firstScene) {
     SessionConfig config;
+    config.firstScene = firstScene;
     config.dataDir = dataDir_.string();
     config.prefsFile = prefsFile_.string();
     config.dt = dt;

@@ -56,7 +56,8 @@ protected:
                            float dt = 1.0f / 60.0f);
 
     // A started session on the fixture's data, for tests that look into the world.
-    std::unique_ptr<HeadlessSession> StartSession(float dt = 1.0f / 60.0f);
+    std::unique_ptr<HeadlessSession> StartSession(float dt = 1.0f / 60.0f,
+                                                  const std::string& firstScene = "Boot");
 
     // The game scene as shipped, for tests that edit it.
     static json ShippedScene(const std::string& name);

@@ -119,6 +119,7 @@ struct WinCase {
     int storedIndex;
     int indexAfterWin;
     const char* clearedLabel;
+    bool ending;  // the last level: the ending stays up instead of a reload
 };
 
 // Cases print as their names in test listings.
@@ -128,7 +129,7 @@ void PrintTo(const WinCase& c, std::ostream* os) {
 
 class WinFlow : public GameplayFixture, public ::testing::WithParamInterface<WinCase> {};
 
-TEST_P(WinFlow, IndexAdvancesAtOncePanelFollowsAndTheNextLevelLoadsByItself) {
+TEST_P(WinFlow, IndexAdvancesAtOncePanelFollowsAndTheNextLevelOrTheEndingFollows) {
     const WinCase& c = GetParam();
     std::vector<json> levels;
     for (int i = 0; i < c.levels; ++i) {
@@ -148,9 +149,16 @@ TEST_P(WinFlow, IndexAdvancesAtOncePanelFollowsAndTheNextLevelLoadsByItself) {
     EXPECT_NEAR((panel - won) * dt, 0.3f, dt + 1e-4f);
     EXPECT_EQ(frames[panel - 1]["levelClearedLabel"], c.clearedLabel);
     EXPECT_EQ(frames[panel - 1]["panels"]["levelCleared"], true);
+    EXPECT_EQ(frames[panel - 1]["ending"], c.ending);
 
     const int reload =
         FirstFrame(frames, [&](const json& f) { return f["frame"] > won && f.contains("scene"); });
+    if (c.ending) {
+        EXPECT_EQ(reload, -1) << "nothing comes after the last level";
+        EXPECT_EQ(frames.back()["levelIndex"], c.storedIndex);
+        EXPECT_EQ(frames.back()["panels"]["win"], true);
+        return;
+    }
     ASSERT_GT(reload, 0);
     EXPECT_NEAR((reload - panel) * dt, 3.0f, dt + 1e-4f);
     const json& next = frames[reload + 1];
@@ -160,8 +168,8 @@ TEST_P(WinFlow, IndexAdvancesAtOncePanelFollowsAndTheNextLevelLoadsByItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WinFlow,
-                         ::testing::Values(WinCase{"ThirdOfFive", 5, 2, 3, "LEVEL 3"},
-                                           WinCase{"LastLevelStaysLast", 3, 2, 2, "LEVEL 3"}),
+                         ::testing::Values(WinCase{"ThirdOfFive", 5, 2, 3, "LEVEL 3", false},
+                                           WinCase{"LastLevelEnds", 3, 2, 2, "LEVEL 3", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameplayFixture, BoardWithoutSnakesIsWonInItsFirstFrame) {

@@ -8,20 +8,24 @@
 #include <sstream>
 
 #include "apps/tanglehop/HeadlessSession.h"
+#include "engine/core/World.h"
+#include "game/TangleHopGame.h"
+#include "game/solver/BoardPosition.h"
 
 namespace LevelTests {
 namespace {
 
-using Brisklane::LevelTools::BoardModel;
-using Brisklane::LevelTools::SnakeState;
-using Brisklane::LevelTools::SolverMove;
+using Brisklane::SolverBoard;
+using Brisklane::SolverMove;
+using Brisklane::SolverPosition;
+using Brisklane::SolverSnake;
 using nlohmann::json;
 using Pointer = TangleHop::ScriptEvent::Pointer;
 
 // Hole entry drops one cell every 0.1 s and then slides the rest in: far below this.
 constexpr int MAX_WAIT_FRAMES = 600;
 
-json CellsOf(const SnakeState& snake) {
+json CellsOf(const SolverSnake& snake) {
     json cells = json::array();
     for (Brisklane::Cell c : snake.segments)
         cells.push_back({c.x, c.y});
@@ -60,7 +64,7 @@ private:
 class Replay {
 public:
     Replay(const Brisklane::LevelData& level, ReplayResult& result)
-        : level_(level), expected_(level), result_(result) {}
+        : level_(level), expected_(Brisklane::PositionFromLevel(level)), result_(result) {}
 
     bool Start(const std::string& dataDir, const std::string& prefsFile, int levelIndex) {
         TangleHop::SessionConfig config;
@@ -79,9 +83,10 @@ public:
         return true;
     }
 
-    bool Play(const SolverMove& move, size_t number) {
+    // Plays move `number` (from 1) of `total`.
+    bool Play(const SolverMove& move, size_t number, size_t total) {
         what_ = "move " + std::to_string(number) + " (" +
-                Brisklane::LevelTools::DescribeMove(level_, move) + ")";
+                Brisklane::DescribeMove(expected_.position(), move) + ")";
         Step({PointerAt(Pointer::Down, move.from)});
         line_ = Step({PointerAt(Pointer::Move, move.to)});
         Step({PointerAt(Pointer::Up, move.to)});
@@ -93,9 +98,9 @@ public:
                 return Fail("the snake never finished entering its hole");
             }
         }
-        for (size_t i = 0; i < expected_.snakes().size(); ++i) {
-            const SnakeState& want = expected_.snakes()[i];
-            if (want.inHole) continue;
+        for (size_t i = 0; i < expected_.position().snakes.size(); ++i) {
+            const SolverSnake& want = expected_.position().snakes[i];
+            if (want.gone) continue;
             const json& got = line_["snakes"][i]["segments"];
             if (got != CellsOf(want)) {
                 return Fail("snake " + std::to_string(i + 1) + " is at " + got.dump() +
@@ -103,7 +108,7 @@ public:
             }
         }
         if (line_["gameOver"].get<bool>()) return Fail("the countdown ran out");
-        return true;
+        return AskFromHere(total - number);
     }
 
     bool Finish() {
@@ -117,6 +122,30 @@ public:
     }
 
 private:
+    // The board's own position, histories included, is the one the solver's rules expect, and
+    // the solver asked from there finds the rest of the solution's length again.
+    bool AskFromHere(size_t movesLeft) {
+        const auto* board = session_.world().FindObjectOfType<Brisklane::TangleHopGame>();
+        if (!board) return Fail("the scene has no board");
+        const SolverPosition seen = Brisklane::PositionFromBoard(*board);
+        const SolverPosition& want = expected_.position();
+        for (size_t i = 0; i < want.snakes.size(); ++i) {
+            const SolverSnake& a = seen.snakes[i];
+            const SolverSnake& b = want.snakes[i];
+            if (a.gone != b.gone ||
+                (!b.gone && (a.tailHistory != b.tailHistory || a.headHistory != b.headHistory))) {
+                return Fail("snake " + std::to_string(i + 1) +
+                            ": the board's histories are not the solver's");
+            }
+        }
+        const Brisklane::SolverResult rest = solver_.Solve(seen);
+        if (rest.status != Brisklane::SolveStatus::Solved || rest.moves.size() != movesLeft) {
+            return Fail("asked from here, the solver finds " + std::to_string(rest.moves.size()) +
+                        " moves; the rest of the solution has " + std::to_string(movesLeft));
+        }
+        return true;
+    }
+
     json Step(const std::vector<TangleHop::ScriptEvent>& events) {
         ++result_.frames;
         return session_.Step(events);
@@ -137,9 +166,10 @@ private:
     }
 
     const Brisklane::LevelData& level_;
-    BoardModel expected_;
+    SolverBoard expected_;
     ReplayResult& result_;
     TangleHop::HeadlessSession session_;
+    Brisklane::PositionSolver solver_;
     json line_;
     std::string what_;
 };
@@ -153,7 +183,7 @@ ReplayResult ReplayInGame(const std::string& dataDir, int levelIndex,
     Replay replay(level, result);
     if (!replay.Start(dataDir, prefs.path(), levelIndex)) return result;
     for (size_t m = 0; m < moves.size(); ++m) {
-        if (!replay.Play(moves[m], m + 1)) return result;
+        if (!replay.Play(moves[m], m + 1, moves.size())) return result;
     }
     replay.Finish();
     return result;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/LevelData.h"
-#include "tools/levelcheck/LevelSolver.h"
+#include "game/solver/Solver.h"
 
 namespace LevelTests {
 
@@ -22,6 +22,6 @@ struct ReplayResult {
 // position the solver's model expects; the level must end won, not lost.
 ReplayResult ReplayInGame(const std::string& dataDir, int levelIndex,
                           const Brisklane::LevelData& level,
-                          const std::vector<Brisklane::LevelTools::SolverMove>& moves);
+                          const std::vector<Brisklane::SolverMove>& moves);
 
 }  // namespace LevelTests

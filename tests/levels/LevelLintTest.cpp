@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "game/LevelData.h"
@@ -63,8 +65,6 @@ const LintCase LINT_CASES[] = {
     {"a time limit of zero loses at once", R"("timeLimit":0)", Severity::Error,
      "lost in its first frame"},
     {"grid without cells", R"("cols":0)", Severity::Error, "must both be at least 1"},
-    {"a grid too large to walk", R"("cols":100000,"rows":100000)", Severity::Error,
-     "cannot be checked"},
     {"a colour missing from the palette",
      R"("holes":[{"colorKey":"Red","position":{"x":3,"y":0}}],
         "snakes":[{"colorKey":"Red","segments":[{"x":0,"y":0}]}])",
@@ -125,6 +125,32 @@ std::string CaseName(const ::testing::TestParamInfo<LintCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Mistakes, LintCases, ::testing::ValuesIn(LINT_CASES), CaseName);
 
+// No file can hold such a grid (the reader refuses sides over 200); a record built in code can.
+TEST(LevelLint, ReportsAGridTooLargeToWalkInsteadOfWalkingIt) {
+    Brisklane::LevelData huge;
+    huge.cols = 100000;
+    huge.rows = 100000;
+    const auto findings = LintLevel(huge);
+    EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
+        return f.severity == Severity::Error &&
+               f.message.find("cannot be checked") != std::string::npos;
+    }));
+}
+
+// Cells at the ends of the 32-bit range (built in code; files are limited) are compared
+// without overflow: the sanitizer build fails on any.
+TEST(LevelLint, ComparesCellsAtTheEndsOfTheIntegerRange) {
+    constexpr int32_t LOW = std::numeric_limits<int32_t>::min();
+    constexpr int32_t HIGH = std::numeric_limits<int32_t>::max();
+    Brisklane::LevelData level;
+    level.snakes = {{"red", true, {{LOW, HIGH}, {HIGH, LOW}}}};
+    level.obstacles = {{HIGH, HIGH}};
+    const auto findings = LintLevel(level);
+    EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
+        return f.message.find("are not orthogonal neighbours") != std::string::npos;
+    }));
+}
+
 TEST(LevelLint, CleanLevelHasNoFindings) {
     std::string error;
     const auto level = Brisklane::ParseLevel(With(""), &error);
@@ -179,6 +205,26 @@ TEST_F(LevelCheckCommand, PassesASolvableLevelAndPrintsItsMoves) {
     ASSERT_NE(last, std::string::npos) << out;
     EXPECT_NE(out.find("-> (3,0) into the hole", last), std::string::npos) << out;
     EXPECT_EQ(out.find("  6. "), std::string::npos) << out;
+    EXPECT_NE(out.find(" states searched, 0 dead ends, 0 traps, grade 1 (first steps)\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(LevelCheckCommand, TablesAFolderAndListsFailuresAfterIt) {
+    Write("Level_1.json", With(""));
+    Write("Level_2.json", With(R"("timeLimit":0)"));
+    EXPECT_EQ(Run({"--table", folder_.string()}), 1);
+    const std::string out = out_.str();
+    EXPECT_EQ(out.find("| Level | Grid | Snakes | Moves | States | Own ways | Traps | Dead ends | "
+                       "Grade | Wall saves | Flight saves | Time limit | Proof |\n"),
+              0u)
+        << out;
+    EXPECT_NE(out.find("| Level_1 | 4 x 4 | 1 | 5 | "), std::string::npos) << out;
+    EXPECT_NE(out.find(" | 5 | 0 | 0 | 1 (first steps) | 0 | 5 | 60 s | "), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("| Level_2 | 4 x 4 | 1 | not solved |"), std::string::npos) << out;
+    EXPECT_NE(err_.str().find("Level_2.json: error: "), std::string::npos) << err_.str();
+    EXPECT_EQ(err_.str().find("Level_1.json"), std::string::npos) << err_.str();
 }
 
 TEST(LevelCheckBoard, DrawsWallsHolesAndSnakesWithALegend) {
@@ -222,21 +268,20 @@ TEST_F(LevelCheckCommand, FailsBrokenFilesNamingEachOne) {
 }
 
 TEST_F(LevelCheckCommand, ReportsUnsolvableAndCappedSearches) {
-    // Lint-clean, but the tail is locked and the head cannot turn back past its own body.
+    // Lint-clean, but the tail is locked and the head cannot turn back past its own body: it
+    // can only go up and retreat again.
     const std::string stuck =
         Write("Level_6.json",
               R"({"cols":1,"rows":4,"holes":[{"colorKey":"red","position":{"x":0,"y":3}}],
             "snakes":[{"colorKey":"red","canMoveByTail":false,
                        "segments":[{"x":0,"y":1},{"x":0,"y":2}]}]})");
     EXPECT_EQ(Run({stuck}), 1);
-    EXPECT_NE(out_.str().find("FAIL, no solution: every reachable position searched"),
-              std::string::npos)
-        << out_.str();
-    EXPECT_NE(out_.str().find(", without retreats of head-only snakes"), std::string::npos)
-        << out_.str();
+    EXPECT_NE(out_.str().find("FAIL, no solution (proved"), std::string::npos) << out_.str();
     const std::string file = Write("Level_7.json", With(""));
     EXPECT_EQ(Run({"--max-states", "3", file}), 1);
-    EXPECT_NE(out_.str().find("FAIL, gave up after 3 states"), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("FAIL, unknown: the search reached its cap of 3 states"),
+              std::string::npos)
+        << out_.str();
 }
 
 TEST_F(LevelCheckCommand, StrictTurnsWarningsIntoFailures) {

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <ostream>
 
-#include "tools/levelcheck/LevelSolver.h"
+#include "game/solver/Solver.h"
 
 namespace LevelTests {
 
-using Brisklane::LevelTools::SolveStatus;
+using Brisklane::SolveStatus;
 
 struct SolverCase {
     const char* name;
@@ -39,7 +39,7 @@ inline const SolverCase SOLVER_CASES[] = {
      R"({"cols":1,"rows":5,"holes":[{"colorKey":"red","position":{"x":0,"y":4}}],
          "snakes":[{"colorKey":"red","canMoveByTail":false,
                     "segments":[{"x":0,"y":1},{"x":0,"y":2}]}]})",
-     SolveStatus::Unsolvable, 0},
+     SolveStatus::None, 0},
     {"HeadClosesOntoOwnTailEnd",
      "a snake filling a 2x2 board closes onto its own tail end, which is its hole",
      R"({"cols":2,"rows":2,"holes":[{"colorKey":"red","position":{"x":0,"y":1}}],
@@ -56,7 +56,7 @@ inline const SolverCase SOLVER_CASES[] = {
      "a head moving onto the cell behind it steps back, it does not enter the hole there",
      R"({"cols":1,"rows":2,"holes":[{"colorKey":"red","position":{"x":0,"y":1}}],
          "snakes":[{"colorKey":"red","segments":[{"x":0,"y":0},{"x":0,"y":1}]}]})",
-     SolveStatus::Unsolvable, 0},
+     SolveStatus::None, 0},
     {"CorridorFreedInOrder",
      "the lower snake gets round the walls through the corridor only after the upper one has "
      "left it (without the walls it would go straight up)",
@@ -66,6 +66,29 @@ inline const SolverCase SOLVER_CASES[] = {
          "snakes":[{"colorKey":"red","canMoveByTail":false,"segments":[{"x":1,"y":1},{"x":1,"y":2}]},
                    {"colorKey":"blue","canMoveByTail":false,"segments":[{"x":0,"y":3}]}]})",
      SolveStatus::Solved, 6},
+    {"LockedSnakeBacksOutOfTheBay",
+     "two snakes locked to their heads pass in a corridor: one drives into the bay, lets the "
+     "other by and backs out along its trail (without retreats there is no way)",
+     R"({"cols":5,"rows":3,
+         "obstacles":[{"x":0,"y":0},{"x":1,"y":0},{"x":3,"y":0},{"x":4,"y":0},
+                      {"x":0,"y":1},{"x":1,"y":1},{"x":3,"y":1},{"x":4,"y":1}],
+         "holes":[{"colorKey":"red","position":{"x":4,"y":2}},
+                  {"colorKey":"blue","position":{"x":0,"y":2}}],
+         "snakes":[{"colorKey":"red","canMoveByTail":false,"segments":[{"x":1,"y":2},{"x":0,"y":2}]},
+                   {"colorKey":"blue","canMoveByTail":false,"segments":[{"x":3,"y":2},{"x":4,"y":2}]}]})",
+     SolveStatus::Solved, 10},
+    {"NoneWhileALockedSnakeWanders",
+     "two one-cell snakes cannot pass each other in a walled corridor; a locked snake that can "
+     "circle its open room for ever does not keep the search from proving it",
+     R"({"cols":4,"rows":4,
+         "obstacles":[{"x":3,"y":0},{"x":0,"y":1},{"x":1,"y":1},{"x":2,"y":1},{"x":3,"y":1}],
+         "holes":[{"colorKey":"red","position":{"x":2,"y":0}},
+                  {"colorKey":"blue","position":{"x":0,"y":0}},
+                  {"colorKey":"green","position":{"x":3,"y":3}}],
+         "snakes":[{"colorKey":"red","segments":[{"x":0,"y":0}]},
+                   {"colorKey":"blue","segments":[{"x":2,"y":0}]},
+                   {"colorKey":"green","canMoveByTail":false,"segments":[{"x":0,"y":2},{"x":0,"y":3}]}]})",
+     SolveStatus::None, 0},
     {"OtherColoursHoleDoesNotCapture",
      "a snake passes over another colour's hole without being captured",
      R"({"cols":1,"rows":4,"holes":[{"colorKey":"blue","position":{"x":0,"y":1}},
@@ -79,13 +102,13 @@ inline const SolverCase SOLVER_CASES[] = {
      SolveStatus::Solved, 2},
     {"ColourWithoutHole", "a snake whose colour has no hole can never leave",
      R"({"cols":2,"rows":2,"holes":[],"snakes":[{"colorKey":"red","segments":[{"x":0,"y":0}]}]})",
-     SolveStatus::Unsolvable, 0},
+     SolveStatus::None, 0},
     {"NoSnakesIsWon", "a board without snakes is won before any move", R"({"cols":2,"rows":2})",
      SolveStatus::Solved, 0},
     {"CellsOffTheGrid", "cells off the grid are not searched",
      R"({"cols":2,"rows":2,"holes":[{"colorKey":"red","position":{"x":0,"y":0}}],
          "snakes":[{"colorKey":"red","segments":[{"x":5,"y":0}]}]})",
-     SolveStatus::NotSearched, 0},
+     SolveStatus::Invalid, 0},
 };
 
 inline void PrintTo(const SolverCase& c, std::ostream* os) {

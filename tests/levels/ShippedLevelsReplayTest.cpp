@@ -9,16 +9,19 @@
 #include <fstream>
 
 #include "game/LevelData.h"
+#include "game/solver/Solver.h"
 #include "tests/levels/GameReplay.h"
 #include "tests/levels/RuleFixtures.h"
 #include "tests/levels/ShippedLevels.h"
 #include "tools/levelcheck/LevelLint.h"
-#include "tools/levelcheck/LevelSolver.h"
 
 namespace {
 
 using namespace Brisklane::LevelTools;
 using Brisklane::LevelData;
+using Brisklane::PositionFromLevel;
+using Brisklane::SolverResult;
+using Brisklane::SolveStatus;
 
 std::string AssetsFolder() {
     return std::string(TANGLEHOP_SOURCE_DIR) + "/assets";
@@ -37,7 +40,7 @@ TEST_P(ShippedLevelReplay, SolverSolutionWinsTheRealGame) {
     for (const Finding& f : LintLevel(*level)) {
         EXPECT_NE(f.severity, Severity::Error) << file << ": " << f.message;
     }
-    const SolveResult solved = SolveLevel(*level);
+    const SolverResult solved = Brisklane::SolvePosition(PositionFromLevel(*level));
     ASSERT_EQ(solved.status, SolveStatus::Solved) << file;
 
     const LevelTests::ReplayResult replay =
@@ -75,7 +78,7 @@ TEST_P(RuleFixtureReplay, GamePlaysTheSolverSolution) {
     std::string error;
     const auto level = Brisklane::ParseLevel(c.level, &error);
     ASSERT_TRUE(level) << error;
-    const SolveResult solved = SolveLevel(*level);
+    const SolverResult solved = Brisklane::SolvePosition(PositionFromLevel(*level));
     ASSERT_EQ(solved.status, SolveStatus::Solved) << c.why;
     const LevelTests::ReplayResult replay =
         LevelTests::ReplayInGame(folder_.string(), 0, *level, solved.moves);

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/AppState.h"
 #include "engine/core/World.h"
@@ -209,6 +210,31 @@ TEST(SdlAppLoop, RunStepsTheWorldOncePerFrame) {
     EXPECT_EQ(rendered, 3);
     EXPECT_EQ(world.time.frameCount, 3u);
     EXPECT_GT(world.time.time, 0.0);
+}
+
+// The game-step hook sees each frame's step and decides what the world gets: with zero, frames
+// go on while game time stands still.
+TEST(SdlAppLoop, AGameStepOfZeroHoldsGameTimeWhileFramesGoOn) {
+    Engine::SdlApp app;
+    Engine::WindowSettings settings;
+    settings.width = 32;
+    settings.height = 32;
+    settings.maxFrames = 3;
+    settings.vsync = false;
+    std::vector<float> steps;
+    settings.gameStep = [&steps](float step) {
+        steps.push_back(step);
+        return 0.0f;
+    };
+    std::string error;
+    if (!app.Open(settings, &error)) GTEST_SKIP() << "no SDL window with GL here: " << error;
+    Engine::World world;
+    EXPECT_EQ(app.Run(world), 3);
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_GT(steps[0], 0.0f);
+    EXPECT_EQ(world.time.frameCount, 3u);
+    EXPECT_EQ(world.time.time, 0.0);
+    EXPECT_GT(world.time.unscaledTime, 0.0) << "real time goes on";
 }
 
 // In the background no frame is stepped: game time stands still while real time, which the

@@ -92,11 +92,11 @@ TEST(SdlAudio, OpensOnTheDummyDriverAndMixesOverlappingOneShots) {
     audio.PlayOneShot(clip, 1.0f);
     audio.PlayOneShot(clip, 0.5f);
     audio.PlayOneShot(clip, 0.25f);
-    EXPECT_EQ(audio.playingChannels(), 3) << "each one-shot plays on its own channel";
-    // More one-shots than the first set of channels still all play.
-    for (int i = 0; i < Engine::SdlAudioBackend::INITIAL_CHANNELS; ++i)
+    EXPECT_EQ(audio.playingChannels(), 3) << "each one-shot plays on its own voice";
+    // Up to the last voice every one-shot plays; beyond it new ones are dropped.
+    for (int i = 3; i < Engine::SdlAudioBackend::MAX_CHANNELS + 5; ++i)
         audio.PlayOneShot(clip, 0.1f);
-    EXPECT_EQ(audio.playingChannels(), Engine::SdlAudioBackend::INITIAL_CHANNELS + 3);
+    EXPECT_EQ(audio.playingChannels(), Engine::SdlAudioBackend::MAX_CHANNELS);
     audio.SetPaused(true);
     audio.SetPaused(false);
     audio.FreeClip(clip);

@@ -4,15 +4,17 @@
 #   1. answers the consent form of the first launch with Accept, as a user would: the form
 #      covers the game and takes every press until it is answered; the answer lands in the
 #      consent state file next to the preferences;
-#   2. drags the level 1 snake's head up and across into its hole: the level is won and the
+#   2. presses Play on the home screen the game opens on;
+#   3. drags the level 1 snake's head up and across into its hole: the level is won and the
 #      next level index is stored in the preferences (pointer press, drag and release through
 #      SDL, the engine's input and the board);
-#   3. after the next level has loaded, presses the right arrow: the index moves on again;
-#   4. clicks the Freeze booster: its first-use flag lands in the preferences (a click through
+#   4. after the next level has loaded, presses the right arrow: the index moves on again;
+#   5. clicks the Freeze booster: its first-use flag lands in the preferences (a click through
 #      the interface's event system);
-#   5. ends the game with SIGTERM (SDL turns it into a quit) and checks the game's own
+#   6. ends the game with SIGTERM (SDL turns it into a quit) and checks the game's own
 #      screenshot of its last frame is a 540x960 PNG.
-# The pointer positions follow the layout of assets/Scenes/Game.json and of the consent form
+# The pointer positions follow the layout of assets/Scenes/Home.json and Game.json and of the
+# consent form
 # (quillmoor/Sdk/ConsentForm.cpp) at 540x960, the board moved up by the test banner that the
 # shipped advertising settings show once consent is answered, and the first level of
 # assets/Levels.
@@ -72,6 +74,10 @@ done
 wait_for '"answer": *"accepted"' "$CONSENT"
 
 # The test banner comes once the module has started its providers, a moment after the answer.
+sleep 1
+# The home screen's Play button, centred 285 px below the top edge; the board follows.
+move 270 285
+xdotool click 1
 sleep 1
 
 # Level 1, above the test banner (42 px along the bottom edge): 6x8 cells of 59 px from

@@ -110,11 +110,14 @@ TEST_F(BoardSceneTest, GroundCoversTheBoardWithTwentyPixelsPerCell) {
     EXPECT_TRUE(renderer->receiveShadows);
 }
 
-TEST_F(BoardSceneTest, TwoWallsOnOneCellMakeTwoPlaceholdersAndOneWallCell) {
+// A wall listed again is the same wall: one placeholder, so that a level listing one cell
+// thousands of times costs no more than listing it once.
+TEST_F(BoardSceneTest, TwoWallsOnOneCellMakeOnePlaceholderAndOneWallCell) {
     TangleHopGame& board = Start(
         LevelJson(6, 8, 90, {{"orange", {{1, 1}}}}, {{"orange", 5, 0}}, {{2, 3}, {2, 3}, {4, 4}}));
     const auto placeholders = ObjectsNamed(world(), "Obstacle_2_3");
-    ASSERT_EQ(placeholders.size(), 2u);
+    ASSERT_EQ(placeholders.size(), 1u);
+    EXPECT_EQ(board.obstacles().size(), 2u);
     EXPECT_TRUE(placeholders[0]->components().empty()) << "nothing drawn, nothing hit";
     const Vec3 cell = board.GridToWorld(2, 3);
     ExpectNear(placeholders[0]->transform.position(), {cell.x, 0.0675f, cell.z}, 1e-6f);

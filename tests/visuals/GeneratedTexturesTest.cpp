@@ -50,6 +50,28 @@ TEST(GroundTexture, InnerLinesFallOnEveryTwentiethPixel) {
     ExpectColor(texture->GetPixel(7, 21), CELL_FILL, "row 21");
 }
 
+// 20 pixels a cell up to 51 cells a side; beyond, fewer pixels a cell keep the texture at most
+// 1024 pixels a side, its lines still one pixel wide on every cell edge.
+TEST(GridTextureTest, StaysBoundedOnLargeGrids) {
+    const struct {
+        int cols, rows, width, height;
+    } cases[] = {{51, 10, 1020, 200},
+                 {52, 10, 988, 190},
+                 {200, 200, 1000, 1000},
+                 {200, 1, 1000, 5},
+                 {INT32_MAX, INT32_MIN, 1024, 1}};
+    for (const auto& c : cases) {
+        const auto texture = TangleHopGame::CreateGridTexture(c.cols, c.rows);
+        EXPECT_EQ(texture->width(), c.width) << c.cols << " x " << c.rows;
+        EXPECT_EQ(texture->height(), c.height) << c.cols << " x " << c.rows;
+    }
+    const auto large = TangleHopGame::CreateGridTexture(200, 200);
+    for (int x : {0, 5, 10, 995, 999})
+        ExpectColor(large->GetPixel(x, 2), LINE, "column " + std::to_string(x));
+    for (int x : {1, 4, 6, 994})
+        ExpectColor(large->GetPixel(x, 2), CELL_FILL, "column " + std::to_string(x));
+}
+
 TEST(DiscSprite, HardEdgedDiscCentredHalfAPixelOff) {
     const auto sprite = TangleHopGame::CreateDiscSprite();
     const auto& texture = *sprite->texture;

@@ -333,3 +333,20 @@ TEST_F(WallMaterialTest, BrokenMaterialIsReportedWithItsFileAndTheWallsStillDraw
 
 }  // namespace
 }  // namespace TangleHop::Testing
+
+namespace {
+
+// Cells at the ends of the integer range have no neighbour beyond it: no wrap-around joins them,
+// and the sanitizer build fails on any overflow on the way.
+TEST(WallMesh, CellsAtTheEndsOfTheIntegerRangeStayApart) {
+    const CellSet cells{{INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}};
+    const auto groups = TangleHopGame::WallGroups(cells);
+    ASSERT_EQ(groups.size(), 3u);
+    for (const CellSet& group : groups) {
+        EXPECT_EQ(TangleHopGame::BuildWallBlockMesh(group, Vec3(0.0f))->triangles.size(), 5u * 6)
+            << "a top and four sides";
+        EXPECT_TRUE(TangleHopGame::BuildWallOutlineMesh(group, 6, 6, Vec3(0.0f))->vertices.empty());
+    }
+}
+
+}  // namespace

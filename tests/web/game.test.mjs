@@ -6,9 +6,12 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import {
-  ARTIFACTS, cellPoint, clickElement, launch, newProfile, openGame, pathToCell, removeProfile,
-  serveDist, state, waitForState,
+  ARTIFACTS, cellPoint, clickElement, launch, newProfile, openPage, pathToCell, playFromHome,
+  removeProfile, serveDist, state, waitForState,
 } from './support.mjs';
+
+// A page that stops answering fails its suite instead of holding up the run.
+const SUITE_TIMEOUT = 180000;
 
 let server;
 before(async () => {
@@ -96,7 +99,7 @@ async function winLevel(page, pointer) {
   return waitForState(page, 'the win panel', (s) => s.panels.win);
 }
 
-describe('a first launch in the browser', () => {
+describe('a first launch in the browser', { timeout: SUITE_TIMEOUT }, () => {
   let profile;
   before(async () => { profile = await newProfile(); });
   after(() => removeProfile(profile));
@@ -105,32 +108,35 @@ describe('a first launch in the browser', () => {
     async () => {
       let context = await launch(profile);
       const page = context.pages()[0] ?? await context.newPage();
-      const board = await openGame(page, server.url);
-      assert.equal(board.levelIndex, 0);
-      assert.equal(board.storedLevel, 0);
+      const first = await openPage(page, server.url);
+      assert.equal(first.levelIndex, 0);
+      assert.equal(first.storedLevel, 0);
 
       await acceptConsent(page);
+      await playFromHome(page);
       const won = await winLevel(page, mousePointer(page));
       assert.equal(won.levelComplete, true);
       assert.equal(won.storedLevel, 1, 'the stored level advanced');
       await page.locator('#canvas').screenshot({ path: path.join(ARTIFACTS, 'level-1-won.png') });
-      await waitForState(page, 'the save written to IndexedDB', (s) => s.save.flushed);
+      await waitForState(page, 'the save written to IndexedDB', (s) => s.page.saveFlushed);
 
       await page.reload();
-      const reloaded = await openGame(page, server.url);
+      const reloaded = await openPage(page, server.url);
       assert.equal(reloaded.levelIndex, 1);
-      assert.equal(reloaded.levelLabel, 'Level 2');
+      assert.equal(reloaded.storedLevel, 1);
+      assert.equal((await playFromHome(page)).levelLabel, 'Level 2');
       await context.close();
 
       context = await launch(profile);
-      const restarted = await openGame(context.pages()[0] ?? await context.newPage(), server.url);
+      const restarted = await openPage(context.pages()[0] ?? await context.newPage(), server.url);
       assert.equal(restarted.levelIndex, 1, 'the level survives a browser restart');
       assert.equal(restarted.consent.formShown, false, 'consent is not asked again');
       await context.close();
     });
 });
 
-describe('a touch screen at twice the pixel density, in a landscape window', () => {
+describe('a touch screen at twice the pixel density, in a landscape window',
+  { timeout: SUITE_TIMEOUT }, () => {
   let profile;
   before(async () => { profile = await newProfile(); });
   after(() => removeProfile(profile));
@@ -141,8 +147,9 @@ describe('a touch screen at twice the pixel density, in a landscape window', () 
     });
     try {
       const page = context.pages()[0] ?? await context.newPage();
-      await openGame(page, server.url);
+      await openPage(page, server.url);
       await acceptConsent(page);
+      await playFromHome(page);
       // The second finger rests on the left bar beside the game, off the canvas.
       const won = await winLevel(page, await fingerPointer(page, [20, 300]));
       assert.equal(won.storedLevel, 1);
@@ -152,7 +159,7 @@ describe('a touch screen at twice the pixel density, in a landscape window', () 
   });
 });
 
-describe('the page', () => {
+describe('the page', { timeout: SUITE_TIMEOUT }, () => {
   let profile;
   let context;
   let page;
@@ -160,8 +167,9 @@ describe('the page', () => {
     profile = await newProfile();
     context = await launch(profile);
     page = context.pages()[0] ?? await context.newPage();
-    await openGame(page, server.url);
+    await openPage(page, server.url);
     await acceptConsent(page);
+    await playFromHome(page);
   });
   after(async () => {
     await context?.close();
@@ -179,7 +187,7 @@ describe('the page', () => {
     assert.equal(frozen.boosters.freeze.uses, 0);
   });
 
-  test('hiding the tab pauses the game and showing it resumes', async () => {
+  test('hiding the tab stops the game, and showing it again opens the pause menu', async () => {
     const setHidden = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
       Object.defineProperty(document, 'visibilityState', {
@@ -188,14 +196,17 @@ describe('the page', () => {
       document.dispatchEvent(new Event('visibilitychange'));
     }, hidden);
     await setHidden(true);
-    const hidden = await waitForState(page, 'the pause', (s) => s.paused);
+    const hidden = await waitForState(page, 'the pause', (s) => s.page.hidden);
     assert.equal(hidden.app, 'background');
     await page.waitForTimeout(300);
-    assert.equal((await state(page)).frames, hidden.frames, 'no frames run while hidden');
+    assert.equal((await state(page)).page.frames, hidden.page.frames, 'no frames while hidden');
     await setHidden(false);
-    const shown = await waitForState(page, 'the resume', (s) => !s.paused &&
-      s.frames > hidden.frames);
+    // Back in front, the game waits in its pause menu, as after a minimised window.
+    const shown = await waitForState(page, 'the pause menu', (s) => !s.page.hidden &&
+      s.page.frames > hidden.page.frames && s.paused === true);
     assert.equal(shown.app, 'foreground');
+    await clickElement(page, 'ResumeButton');
+    await waitForState(page, 'the game resumed', (s) => s.paused === false);
   });
 
   test('the right arrow key moves on to the next level', async () => {
@@ -217,14 +228,14 @@ describe('the page', () => {
       const view = await launch(dir, { viewport: { width, height }, deviceScaleFactor: scale });
       try {
         const p = view.pages()[0] ?? await view.newPage();
-        const s = await openGame(p, server.url);
+        const s = await openPage(p, server.url);
         const box = await p.locator('#canvas').boundingBox();
         assert.ok(Math.abs(box.width - canvasWidth) < 1, `canvas ${box.width} wide`);
         assert.equal(box.height, height);
         assert.ok(Math.abs(box.x - (width - box.width) / 2) < 1, 'centred');
         await waitForState(p, 'the drawing buffer', (st) =>
-          Math.abs(st.screen.width - box.width * scale) <= 1);
-        assert.equal(s.screen.height, height * scale);
+          Math.abs(st.page.screen.width - box.width * scale) <= 1);
+        assert.equal(s.page.screen.height, height * scale);
         assert.equal(await p.locator('#progress').evaluate((bar) => bar.value), 1);
         assert.equal(await p.locator('#loading').isVisible(), false, 'the progress bar is gone');
       } finally {

@@ -77,17 +77,17 @@ export async function waitForState(page, what, accept, timeout = 20000) {
     if (accept(last)) return last;
     await page.waitForTimeout(50);
   }
-  const { snakes, drag, panels, scene, levelIndex, frames } = last ?? {};
+  const { snakes, drag, panels, scene, levelIndex, page: pageState } = last ?? {};
   throw new Error(`timed out waiting for ${what}; last state: ` +
-    JSON.stringify({ scene, levelIndex, frames, panels, drag, snakes }));
+    JSON.stringify({ scene, levelIndex, page: pageState, panels, drag, snakes }));
 }
 
-// Opens the page and waits until the game draws frames of its Game scene.
-export async function openGame(page, url) {
+// Opens the page and waits until the game draws frames of its first screen after the start-up
+// scene.
+export async function openPage(page, url) {
   await page.goto(url);
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun);
-  return waitForState(page, 'the Game scene', (s) => s.scene === 'Game' && s.frames > 0 &&
-    s.snakes !== undefined);
+  return waitForState(page, 'the first screen', (s) => s.page.frames > 0 && s.scene !== 'Boot');
 }
 
 async function canvasOrigin(page) {
@@ -155,4 +155,12 @@ export function pathToCell(board, snakeIndex, goal) {
     }
   }
   return null;
+}
+
+// Goes from the home screen to the board of the level it offers.
+export async function playFromHome(page) {
+  await waitForState(page, 'the home screen', (s) => s.scene === 'Home');
+  await clickElement(page, 'PlayButton');
+  return waitForState(page, 'the board', (s) => s.scene === 'Game' && s.snakes !== undefined &&
+    !s.consent?.formShown);
 }

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "game/LevelManager.h"
+#include "tools/levelcheck/LevelGenerate.h"
+#include "tools/levelcheck/LevelRender.h"
 
 namespace Brisklane::LevelTools {
 namespace {
@@ -43,28 +46,27 @@ void AddTimeFinding(LevelReport& report) {
                                 " moves (a fair limit is at least " + Seconds(fair) + ")"});
 }
 
-// A snake locked to its head can step back along its trail, which the solver does not try.
-bool CanRetreat(const LevelData& level) {
-    return std::any_of(level.snakes.begin(), level.snakes.end(), [](const LevelSnake& s) {
-        return !s.canMoveByTail && s.segments.size() >= 2;
-    });
-}
-
-std::string Verdict(const LevelReport& report) {
+std::string Verdict(const LevelReport& report, const SolverLimits& options) {
     if (!report.solution) return report.ok ? "OK (not solved)" : "FAIL";
-    const SolveResult& s = *report.solution;
-    const std::string states = std::to_string(s.statesExplored) + " states explored";
+    const SolverResult& s = *report.solution;
+    const std::string states = std::to_string(s.statesSearched) + " states searched";
     switch (s.status) {
-        case SolveStatus::Solved:
-            return std::string(report.ok ? "OK" : "FAIL") + ", shortest solution " +
-                   std::to_string(s.moves.size()) + " moves, " + states;
-        case SolveStatus::Unsolvable:
-            return "FAIL, no solution: every reachable position searched (" + states + ")" +
-                   (CanRetreat(*report.level) ? ", without retreats of head-only snakes" : "");
-        case SolveStatus::GaveUp:
-            return "FAIL, gave up after " + std::to_string(s.statesExplored) + " states";
-        case SolveStatus::NotSearched:
-            return "FAIL, not searched: the level is too large for the solver";
+        case SolveStatus::Solved: {
+            std::string text = std::string(report.ok ? "OK" : "FAIL") + ", shortest solution " +
+                               std::to_string(s.moves.size()) + " moves, " + states;
+            if (!report.measure) return text;
+            const LevelMeasure& m = *report.measure;
+            text += ", " + std::to_string(m.deadEnds) + " dead ends, " + std::to_string(m.traps) +
+                    " traps, grade " + GradeName(m.grade);
+            return text;
+        }
+        case SolveStatus::None:
+            return "FAIL, no solution (proved, " + states + ")";
+        case SolveStatus::Unknown:
+            return "FAIL, unknown: the search reached its cap of " +
+                   std::to_string(options.maxStates) + " states";
+        case SolveStatus::Invalid:
+            return "FAIL, not searched: the level's cells cannot be searched";
     }
     return "FAIL";
 }
@@ -75,8 +77,12 @@ bool ParseCount(const std::string& text, size_t& out) {
 }
 
 constexpr const char* USAGE =
-    "usage: levelcheck [--solution] [--board] [--no-solve] [--strict] [--max-states N] "
-    "LEVEL_OR_FOLDER...\n";
+    "usage: levelcheck [--solution] [--board] [--no-solve] [--no-grade] [--strict] [--table] "
+    "[--max-states N] LEVEL_OR_FOLDER...\n"
+    "       levelcheck generate [--seed N] [--size COLSxROWS] [--snakes N] [--grade G] "
+    "[--tries N] [--max-states N] OUT.json\n"
+    "       levelcheck render [--game EXE] [--assets DIR] LEVEL OUT.png\n"
+    "       levelcheck sheet [--game EXE] [--assets DIR] [--columns N] DIR OUT.png\n";
 
 constexpr int MAX_DRAWN_SIDE = 100;
 
@@ -105,8 +111,11 @@ LevelReport CheckLevelFile(const std::filesystem::path& file, const CheckOptions
     for (Finding& f : LintLevel(*report.level))
         report.findings.push_back(std::move(f));
     if (options.solve && !HasErrors(report.findings)) {
-        report.solution = SolveLevel(*report.level, options.solver);
-        if (report.solution->status == SolveStatus::Solved) AddTimeFinding(report);
+        report.solution = SolvePosition(PositionFromLevel(*report.level), options.solver);
+        if (report.solution->status == SolveStatus::Solved) {
+            AddTimeFinding(report);
+            if (options.measure) report.measure = MeasureLevel(*report.level, *report.solution);
+        }
     }
     const bool solved =
         !options.solve || (report.solution && report.solution->status == SolveStatus::Solved);
@@ -178,7 +187,7 @@ std::string DrawBoard(const LevelData& level) {
 
 void PrintReport(const LevelReport& report, const CheckOptions& options, std::ostream& out) {
     const std::string name = report.file.string();
-    out << name << ": " << Verdict(report) << "\n";
+    out << name << ": " << Verdict(report, options.solver) << "\n";
     for (const Finding& f : report.findings) {
         out << name << ": " << (f.severity == Severity::Error ? "error: " : "warning: ")
             << f.message << "\n";
@@ -186,12 +195,53 @@ void PrintReport(const LevelReport& report, const CheckOptions& options, std::os
     if (options.drawBoard && report.level) out << DrawBoard(*report.level);
     if (!options.printSolution || !report.solution) return;
     const auto& moves = report.solution->moves;
+    const SolverPosition position = PositionFromLevel(*report.level);
     for (size_t i = 0; i < moves.size(); ++i) {
-        out << "  " << (i + 1) << ". " << DescribeMove(*report.level, moves[i]) << "\n";
+        out << "  " << (i + 1) << ". " << DescribeMove(position, moves[i]) << "\n";
+    }
+}
+
+void PrintTable(const std::vector<LevelReport>& reports, std::ostream& out) {
+    out << "| Level | Grid | Snakes | Moves | States | Own ways | Traps | Dead ends | Grade | "
+           "Wall saves | Flight saves | Time limit | Proof |\n"
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    for (const LevelReport& r : reports) {
+        out << "| " << r.file.stem().string() << " | ";
+        if (!r.level) {
+            out << "unreadable | | | | | | | | | | | |\n";
+            continue;
+        }
+        const LevelData& level = *r.level;
+        out << level.cols << " x " << level.rows << " | " << level.snakes.size() << " | ";
+        if (!r.solution || r.solution->status != SolveStatus::Solved) {
+            out << "not solved | | | | | | | | " << level.timeLimit << " s | |\n";
+            continue;
+        }
+        const SolverResult& s = *r.solution;
+        out << s.moves.size() << " | " << s.statesSearched << " | ";
+        if (r.measure) {
+            const LevelMeasure& m = *r.measure;
+            out << m.ownWays << " | " << m.traps << " | " << m.deadEnds << " | "
+                << GradeName(m.grade) << " | " << m.wallSaves << " | " << m.flightSaves << " | ";
+        } else {
+            out << "| | | | | | ";
+        }
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f s", s.seconds);
+        out << level.timeLimit << " s | " << seconds << " |\n";
     }
 }
 
 int RunLevelCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && args[0] == "generate") {
+        return RunGenerate(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    }
+    if (!args.empty() && args[0] == "render") {
+        return RunRender(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    }
+    if (!args.empty() && args[0] == "sheet") {
+        return RunSheet(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    }
     CheckOptions options;
     std::vector<std::string> paths;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -204,6 +254,10 @@ int RunLevelCheck(const std::vector<std::string>& args, std::ostream& out, std::
             options.solve = false;
         } else if (arg == "--strict") {
             options.strict = true;
+        } else if (arg == "--no-grade") {
+            options.measure = false;
+        } else if (arg == "--table") {
+            options.table = true;
         } else if (arg == "--max-states") {
             if (i + 1 == args.size() || !ParseCount(args[i + 1], options.solver.maxStates)) {
                 err << "levelcheck: --max-states needs a positive whole number\n" << USAGE;
@@ -229,11 +283,15 @@ int RunLevelCheck(const std::vector<std::string>& args, std::ostream& out, std::
     for (const std::string& p : problems)
         err << "levelcheck: " << p << "\n";
     size_t failed = problems.size();
+    std::vector<LevelReport> reports;
     for (const auto& file : files) {
-        const LevelReport report = CheckLevelFile(file, options);
-        PrintReport(report, options, out);
+        LevelReport report = CheckLevelFile(file, options);
         if (!report.ok) ++failed;
+        // The table lists every level; verdicts and findings follow it for those that failed.
+        if (!options.table || !report.ok) PrintReport(report, options, options.table ? err : out);
+        if (options.table) reports.push_back(std::move(report));
     }
+    if (options.table) PrintTable(reports, out);
     out << files.size() << " level file(s) checked, " << failed << " failed\n";
     return failed == 0 ? 0 : 1;
 }

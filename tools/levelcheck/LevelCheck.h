@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "game/LevelData.h"
+#include "game/solver/Solver.h"
 #include "tools/levelcheck/LevelLint.h"
-#include "tools/levelcheck/LevelSolver.h"
+#include "tools/levelcheck/LevelMeasure.h"
 
 namespace Brisklane::LevelTools {
 
@@ -19,14 +20,17 @@ struct CheckOptions {
     bool printSolution = false;
     bool drawBoard = false;
     bool strict = false;  // warnings fail a level too
-    SolverOptions solver;
+    bool measure = true;  // grade solved levels (asks the solver again from every move)
+    bool table = false;   // one table row per level instead of verdict lines
+    SolverLimits solver;
 };
 
 struct LevelReport {
     std::filesystem::path file;
     std::optional<LevelData> level;  // none when the file could not be read or parsed
     std::vector<Finding> findings;
-    std::optional<SolveResult> solution;  // none when not searched
+    std::optional<SolverResult> solution;  // none when not searched
+    std::optional<LevelMeasure> measure;   // when solved and measured
     bool ok = false;
 };
 
@@ -51,6 +55,9 @@ std::string DrawBoard(const LevelData& level);
 
 // Writes the verdict line, the findings and (when asked) the board and the moves of a report.
 void PrintReport(const LevelReport& report, const CheckOptions& options, std::ostream& out);
+
+// The table of `--table`: a header, then one row per report (see docs/level-tools.md).
+void PrintTable(const std::vector<LevelReport>& reports, std::ostream& out);
 
 // The whole command: 0 when every level passed, 1 when one failed, 2 on a usage error.
 int RunLevelCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -128,7 +128,10 @@ private:
     }
 
     void CheckNeighbours(const std::string& name, size_t i, GridPos previous, GridPos p) {
-        if (std::abs(previous.x - p.x) + std::abs(previous.y - p.y) == 1) return;
+        // In 64 bits: the cells may lie anywhere in the 32-bit range.
+        const int64_t dx = static_cast<int64_t>(previous.x) - p.x;
+        const int64_t dy = static_cast<int64_t>(previous.y) - p.y;
+        if (std::abs(dx) + std::abs(dy) == 1) return;
         Error(name + " segments " + std::to_string(i - 1) + " " + CellText(previous) + " and " +
               std::to_string(i) + " " + CellText(p) + " are not orthogonal neighbours");
     }

@@ -1,6 +1,6 @@
 // Static checks of a level, for designers: what makes a level broken (errors) and what is
 // probably a mistake (warnings). The checks follow what the board's rules make of a level;
-// whether it can actually be won is the solver's question (LevelSolver.h).
+// whether it can actually be won is the solver's question (game/solver/Solver.h).
 #pragma once
 
 #include <string>
