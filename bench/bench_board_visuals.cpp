@@ -3,11 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "apps/tanglehop/HeadlessSession.h"
+#include "bench/BenchData.h"
 #include "engine/core/World.h"
 #include "game/TangleHopGame.h"
 #include "game/TangleSnake.h"
@@ -40,24 +40,11 @@ json WallyLevel() {
             {"obstacles", walls}};
 }
 
-// A data folder with the shipped scenes and the one level.
-fs::path WriteDataFolder(const json& level) {
-    const fs::path dir = fs::temp_directory_path() / "tanglehop-bench-board-visuals";
-    fs::remove_all(dir);
-    fs::create_directories(dir / "Levels");
-    fs::create_directories(dir / "Scenes");
-    const fs::path scenes = fs::path(TANGLEHOP_SOURCE_DIR) / "assets" / "Scenes";
-    for (const char* scene : {"Boot.json", "Game.json"})
-        fs::copy_file(scenes / scene, dir / "Scenes" / scene);
-    for (const char* shared : {"Textures", "Settings"})
-        fs::create_directory_symlink(fs::path(TANGLEHOP_SOURCE_DIR) / "assets" / shared,
-                                     dir / shared);
-    std::ofstream(dir / "Levels" / "Level_1.json") << level.dump();
-    return dir;
-}
-
 void BM_BuildMergedWallVisuals(benchmark::State& state) {
-    const fs::path dir = WriteDataFolder(WallyLevel());
+    // A folder of this run's own, with the shipped scenes, sounds and settings and the level.
+    Bench::ScratchFolder folder("bench-board-visuals");
+    const fs::path& dir = folder.path();
+    Bench::WriteDataFolder(dir, {{"Level_1.json", WallyLevel().dump()}});
     TangleHop::HeadlessSession session;
     TangleHop::SessionConfig config;
     config.dataDir = dir.string();
@@ -80,7 +67,6 @@ void BM_BuildMergedWallVisuals(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["objects"] = static_cast<double>(board->mergedWallObjects().size());
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_BuildMergedWallVisuals)->Unit(benchmark::kMicrosecond);
 

@@ -61,9 +61,40 @@ nlohmann::json Snake(const TangleSnake& s) {
             {"isDragging", s.isDragging},
             {"autoSolving", s.autoSolving},
             {"autoSolveHighlighted", s.autoSolveHighlighted},
+            {"nudge", s.nudge},
             {"active", s.gameObject().activeSelf()},
             {"enteringHoleFrom",
              s.enteringHoleFrom.empty() ? nlohmann::json() : nlohmann::json(s.enteringHoleFrom)}};
+}
+
+// Colour key to shape name of every symbol shown this frame, on holes and snakes.
+nlohmann::json Symbols(const TangleHopGame& board) {
+    nlohmann::json symbols = nlohmann::json::object();
+    auto add = [&symbols](const std::string& key) {
+        symbols[key] = ColorSymbols::ShapeName(ColorSymbols::ShapeFor(key));
+    };
+    for (const auto& [key, hole] : board.holeRecords()) {
+        const Engine::GameObject* symbol = hole.symbol.Get();
+        if (symbol && symbol->activeInHierarchy()) add(key);
+    }
+    for (const auto& handle : board.allSnakes()) {
+        const TangleSnake* s = handle.Get();
+        if (s && Shown(s->colorSymbol)) add(s->colorKey);
+    }
+    return symbols;
+}
+
+// The hint on show: its move, or that the position cannot be won; null otherwise.
+nlohmann::json HintJson(const TangleHopGame& board) {
+    const Hint* hint = board.hint();
+    if (!hint) return nullptr;
+    if (hint->unwinnable()) return {{"unwinnable", true}};
+    const auto& move = hint->shown();
+    const auto& snakes = board.allSnakes();
+    if (!move || move->snake >= snakes.size() || !snakes[move->snake].Get()) return nullptr;
+    return {{"snake", snakes[move->snake].Get()->colorKey},
+            {"end", move->head ? TangleSnake::HEAD : TangleSnake::TAIL},
+            {"target", {move->target.x, move->target.y}}};
 }
 
 nlohmann::json ColorJson(const Engine::Color& c) {
@@ -101,13 +132,13 @@ void BoardTrace::DescribeEffects(const TangleHopGame& board, nlohmann::json& fra
     for (const auto& [key, hole] : board.holeRecords()) {
         const Engine::GameObject* ring = hole.ring.Get();
         const float base = hole.ringBaseScale.x;
-        holes[key] = {
-            {"bounceTimer", hole.bounceTimer},
-            {"completing", hole.completing},
-            {"completeTimer", hole.completeTimer},
-            {"scale", ring && base != 0.0f ? nlohmann::json(ring->transform.localScale.x / base)
-                                           : nlohmann::json()},
-            {"shown", ring && ring->activeSelf()}};
+        holes[key] = {{"bounceTimer", hole.bounceTimer},
+                      {"completing", hole.completing},
+                      {"completeTimer", hole.completeTimer},
+                      {"scale", ring && base != 0.0f
+                                    ? nlohmann::json(ring->transform.localScale.value().x / base)
+                                    : nlohmann::json()},
+                      {"shown", ring && ring->activeSelf()}};
     }
     frame["holes"] = std::move(holes);
     frame["tileFlashes"] = board.liveTileFlashCount();
@@ -151,6 +182,11 @@ void BoardTrace::Describe(const TangleHopGame& board, nlohmann::json& frame) {
     for (const GridPos& p : board.levelObstacles_)
         walls.push_back({p.x, p.y});
     frame["levelObstacles"] = std::move(walls);
+    frame["symbols"] = Symbols(board);
+    const Tutorial* tutorial = board.tutorial();
+    const Tutorial::Step* step = tutorial ? tutorial->current() : nullptr;
+    frame["tutorial"] = step ? nlohmann::json(Tutorial::StepName(*step)) : nlohmann::json();
+    frame["hint"] = HintJson(board);
     nlohmann::json completed = nlohmann::json::array();
     for (const auto& key : board.completedHoleColors_)
         completed.push_back(key);

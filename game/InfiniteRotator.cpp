@@ -13,8 +13,9 @@ void InfiniteRotator::Update() {
     Engine::Transform& t = transform();
     // Turning after the current rotation turns about the object's own axis. Normalising keeps
     // rounding from piling up over a long spin.
-    t.localRotation = glm::normalize(
-        t.localRotation * glm::angleAxis(glm::radians(degrees), Engine::Vec3(0.0f, 0.0f, 1.0f)));
+    t.localRotation =
+        glm::normalize(t.localRotation.value() *
+                       glm::angleAxis(glm::radians(degrees), Engine::Vec3(0.0f, 0.0f, 1.0f)));
 }
 
 void InfiniteRotator::Deserialize(Engine::FieldReader& reader) {

@@ -58,5 +58,9 @@ inline constexpr int MAX_LEVEL_NESTING = 16;
 // in `warnings`.
 std::optional<LevelData> ParseLevel(const std::string& text, std::string* error,
                                     std::vector<std::string>* warnings = nullptr);
+// The same through the general JSON reader alone, which ParseLevel falls back on whenever its
+// quick reader is not sure of the text; both give the same record, warnings or error.
+std::optional<LevelData> ParseLevelFully(const std::string& text, std::string* error,
+                                         std::vector<std::string>* warnings = nullptr);
 
 }  // namespace Brisklane

@@ -45,6 +45,8 @@ void TangleHopGame::Start() {
     SpawnObstacles();
     SpawnHoles();
     SpawnSnakes();
+    GiveSnakesSymbols();
+    ListenToSettings();
 
     gameOver_ = false;
     levelComplete_ = false;
@@ -59,6 +61,8 @@ void TangleHopGame::Start() {
 
     _freeze.uses = _breakWall.uses = _autoSolve.uses = 1;
     UpdateBoosterLockState();
+    _tutorial = std::make_unique<Tutorial>(*this, *_guideSprites);
+    _hint = std::make_unique<Hint>(*this, *_guideSprites);
 }
 
 Vec3 TangleHopGame::GridOriginFor(int cols, int rows) {
@@ -115,10 +119,15 @@ GameObject* TangleHopGame::FindInChildren(GameObject* parent, const std::string&
 }
 
 GameObject* TangleHopGame::FindInactiveByName(const std::string& name) const {
+    if (GameObject* hit = FindInactiveQuietly(name)) return hit;
+    Engine::Log::Warning("Popup not found in scene: " + name);
+    return nullptr;
+}
+
+GameObject* TangleHopGame::FindInactiveQuietly(const std::string& name) const {
     for (GameObject* root : world().RootObjects()) {
         if (GameObject* hit = FindInChildren(root, name)) return hit;
     }
-    Engine::Log::Warning("Popup not found in scene: " + name);
     return nullptr;
 }
 
@@ -151,6 +160,7 @@ void TangleHopGame::OnEvent(const Engine::InputEvent& event) {
 void TangleHopGame::Update() {
     // A paused game keeps its board exactly as it is, drawing included.
     if (PauseMenu::IsGamePaused()) return;
+    UpdateColorSymbols();
     UpdateHoleBounce();
     UpdateSnakeVisuals();
     HandleLevelNavigation();
@@ -158,6 +168,7 @@ void TangleHopGame::Update() {
     // nor is won with its empty snake list.
     if (gameOver_ || levelComplete_ || !levelSnakes_) {
         _keyU = false;
+        UpdateGuides();
         return;
     }
     if (_keyU && !_cheatsUnlocked) {
@@ -179,6 +190,13 @@ void TangleHopGame::Update() {
     // Both end states are final: a countdown that ran out in this frame has lost the level,
     // even when the last snake reached its hole in the same frame.
     if (!gameOver_) CheckWinCondition();
+    UpdateGuides();
+}
+
+void TangleHopGame::UpdateGuides() {
+    const float dt = world().time.deltaTime;
+    if (_tutorial) _tutorial->Update(dt);
+    if (_hint) _hint->Update(dt);
 }
 
 void TangleHopGame::UpdateSnakeVisuals() {

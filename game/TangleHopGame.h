@@ -23,8 +23,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphics.h"
 #include "game/BoardSpace.h"
+#include "game/ColorSymbols.h"
+#include "game/GuideSprites.h"
+#include "game/Hint.h"
 #include "game/LevelData.h"
 #include "game/TangleSnake.h"
+#include "game/Tutorial.h"
 
 namespace Brisklane {
 
@@ -40,8 +44,10 @@ class LoseWinPanelManager;
 struct HoleVisual {
     Engine::Handle<GameObject> ring;    // the coloured ring sprite object
     Engine::Handle<GameObject> center;  // the dark centre sprite object
+    Engine::Handle<GameObject> symbol;  // the colour symbol on the centre, shown when on
     Vec3 ringBaseScale{1.0f};           // animations scale relative to these
     Vec3 centerBaseScale{1.0f};
+    Vec3 symbolBaseScale{1.0f};
     float bounceTimer = -1.0f;  // seconds into the current bounce; negative when none runs
     bool completing = false;    // every snake of this colour is in; the hole shrinks away
     float completeTimer = 0.0f;
@@ -73,6 +79,7 @@ public:
     };
 
     void Start() override;
+    void OnDestroy() override;
     void Update() override;
     void OnEvent(const Engine::InputEvent& event) override;
 
@@ -91,6 +98,8 @@ public:
     // Scene search that also finds inactive objects.
     static GameObject* FindInChildren(GameObject* parent, const std::string& name);
     GameObject* FindInactiveByName(const std::string& name) const;
+    // The same search without the warning, for objects that a scene may well leave out.
+    GameObject* FindInactiveQuietly(const std::string& name) const;
     static Transform* FindDeep(Transform* parent, const std::string& name);
     // The text label on an object, or null.
     static Engine::Text* LabelOf(GameObject* object);
@@ -141,12 +150,22 @@ public:
     size_t liveTileFlashCount() const { return _activeTileFlashes.size(); }
     Vec3 origin() const { return gridOrigin_; }
 
+    // Whether the colour symbols are drawn this frame.
+    bool colorSymbolsOn() const { return _colorSymbolsOn; }
+    // The first-play guidance and the hint of this board, null before the board has started.
+    const Tutorial* tutorial() const { return _tutorial.get(); }
+    const Hint* hint() const { return _hint.get(); }
+    // Grows with every change of the position: a move, a broken wall, a snake sent flying.
+    int positionVersion() const { return _positionVersion; }
+
     // Shadow offset on the ground of a point 0.075 above it, lit along `lightDirection`; shared
     // with other snakes drawn outside a board.
     static Vec3 ShadowOffsetFor(Vec3 lightDirection);
 
 private:
     friend struct BoardTrace;
+    friend class Tutorial;
+    friend class Hint;
 
     static constexpr float TILE_FLASH_DURATION = 0.35f;
     static constexpr float HOLE_BOUNCE_PEAK_TIME = 0.08f;
@@ -182,6 +201,8 @@ private:
     void HandleLevelNavigation();
     void ReloadActiveScene();
     void UpdateSnakeVisuals();
+    // The tutorial and the hint, after everything else of the frame.
+    void UpdateGuides();
     TangleSnake* LiveSnake(size_t index) const { return snakes_[index].Get(); }
 
     // Puzzle rules.
@@ -189,6 +210,7 @@ private:
     void TryStartDrag(Cell cell);
     void UpdateDragMovement();
     bool AttemptMove(TangleSnake* snake, Cell target, const std::string& end);
+    void NudgeBlockedEnd(TangleSnake* snake, Cell end, Cell towards);
     bool IsCellOccupied(int c, int r, const TangleSnake* forSnake, const std::string& end) const;
     bool IsCellBlocked(int c, int r, const TangleSnake* forSnake, int dragSegIdx) const;
     static int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
@@ -253,12 +275,18 @@ private:
     void SpawnGrid();
     void SpawnObstacles();
     void SpawnHoles();
+    void SpawnHoleSymbol(HoleVisual& visual, const LevelHole& hole, Vec3 cell);
+    void GiveSnakesSymbols();
     void BuildBorderOutline(float outlineWidth);
 
     // Board effects.
     void FlashTile(Cell cell);
     void UpdateHoleBounce();
     void UpdateTileFlashes();
+    // Follows the player's colour symbols setting from the board's start on.
+    void ListenToSettings();
+    // Shows or hides every colour symbol as the setting says.
+    void UpdateColorSymbols();
     // The bounce's scale factor `t` seconds into it (1 outside the bounce).
     static float HoleBounceFactor(float t);
 
@@ -287,6 +315,13 @@ private:
 
     // Generated board scene.
     std::shared_ptr<Engine::Sprite> circleSprite_;
+    std::unique_ptr<ColorSymbols> _colorSymbols;  // the atlas every symbol of the board uses
+    std::unique_ptr<GuideSprites> _guideSprites;  // hand, ring and arrow
+    std::unique_ptr<Tutorial> _tutorial;
+    std::unique_ptr<Hint> _hint;
+    int _positionVersion = 0;
+    bool _colorSymbolsOn = false;  // the setting, followed through GameSettings::Changed
+    int _settingsListener = 0;
     Vec3 shadowOffset_{0.0f};
     std::map<int64_t, Engine::Handle<GameObject>> obstacleObjects_;
     std::shared_ptr<Engine::Material> _wallMaterial;
@@ -301,6 +336,7 @@ private:
     Engine::Handle<TangleSnake> draggingSnake_;
     std::string draggingEnd_;
     std::optional<Cell> targetDragCell_;
+    std::optional<std::pair<Cell, Cell>> _nudgedAttempt;  // end cell and way of the last push
 
     // Boosters.
     bool _timeFrozen = false;

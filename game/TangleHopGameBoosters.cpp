@@ -219,6 +219,7 @@ void TangleHopGame::BreakWallAtCell(Cell cell) {
     }
     obstacleObjects_.erase(placeholder);
     _wallPositions.erase(cell);
+    _positionVersion++;
     BuildMergedWallVisuals();
     _breakingWall = false;
     _breakWall.uses -= 1;
@@ -286,7 +287,8 @@ void TangleHopGame::UpdateWallDebris() {
         debris.velocity.y -= 3.0f * dt;
         Transform& t = piece->transform;
         t.SetPosition(t.position() + debris.velocity * dt);
-        t.localRotation = t.localRotation * Engine::QuatFromEuler(debris.rotationSpeed * dt);
+        t.localRotation =
+            t.localRotation.value() * Engine::QuatFromEuler(debris.rotationSpeed * dt);
         t.localScale = debris.startScale * (1.0f - k);
         if (Engine::MeshRenderer* renderer = debris.mr.Get(); renderer && renderer->material) {
             renderer->material->color = Engine::Color(debris.startColor.x, debris.startColor.y,
@@ -376,6 +378,7 @@ Engine::Routine TangleHopGame::AutoSolveFlight(Engine::Handle<TangleSnake> handl
     if (!snake) co_return;
     snake->autoSolving = true;
     snake->autoSolveLookTarget = holePos;
+    _positionVersion++;
     if (draggingSnake_.Get() == snake) {
         draggingSnake_ = nullptr;
         draggingEnd_.clear();

@@ -81,6 +81,7 @@ void TangleHopGame::TryStartDrag(Cell cell) {
         snake->dragWorldPos = ScreenToWorld(PointerScreenPoint(world().input));
         draggingEnd_ = head ? HEAD : TAIL;
         moveCooldown_ = 0;
+        _nudgedAttempt.reset();
         targetDragCell_ = cell;
         return;
     }
@@ -106,14 +107,29 @@ void TangleHopGame::UpdateDragMovement() {
     const Cell horizontal(a.x + Sign(dx), a.y);
     const Cell vertical(a.x, a.y + Sign(dy));
     bool moved = false;
-    if (std::abs(dx) < std::abs(dy)) {
+    const bool verticalFirst = std::abs(dx) < std::abs(dy);
+    if (verticalFirst) {
         moved = AttemptMove(snake, vertical, draggingEnd_);
         if (!moved && dx != 0) moved = AttemptMove(snake, horizontal, draggingEnd_);
     } else {
         moved = AttemptMove(snake, horizontal, draggingEnd_);
         if (!moved && dy != 0) moved = AttemptMove(snake, vertical, draggingEnd_);
     }
-    if (moved) moveCooldown_ = 0;
+    if (moved) {
+        moveCooldown_ = 0;
+        return;
+    }
+    const Cell towards = verticalFirst ? Cell(0, Sign(dy)) : Cell(Sign(dx), 0);
+    NudgeBlockedEnd(snake, a, towards);
+}
+
+// One push per blocked attempt: the same end on the same cell pressing the same way again
+// stays still until it moves, turns or is taken anew.
+void TangleHopGame::NudgeBlockedEnd(TangleSnake* snake, Cell end, Cell towards) {
+    const std::pair<Cell, Cell> attempt(end, towards);
+    if (_nudgedAttempt == attempt) return;
+    _nudgedAttempt = attempt;
+    snake->StartNudge(towards);
 }
 
 bool TangleHopGame::AttemptMove(TangleSnake* snake, Cell target, const std::string& end) {
@@ -128,6 +144,7 @@ bool TangleHopGame::AttemptMove(TangleSnake* snake, Cell target, const std::stri
             return false;
         }
         if (!(head ? snake->PushHeadBackward() : snake->PushTailForward())) return false;
+        _positionVersion++;
         SoundManager::PlayIfPresent(&SoundManager::PlaySnakeMove);
         return true;
     }
@@ -137,6 +154,7 @@ bool TangleHopGame::AttemptMove(TangleSnake* snake, Cell target, const std::stri
     } else {
         snake->PullTailBackward(target);
     }
+    _positionVersion++;
     SoundManager::PlayIfPresent(&SoundManager::PlaySnakeMove);
     CheckHoleEntrance(snake, target, end);
     FlashTile(target);

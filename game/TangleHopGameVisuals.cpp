@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
+#include "game/GameSettings.h"
 #include "game/TangleColors.h"
 #include "game/TangleHopGame.h"
 
@@ -31,6 +32,7 @@ const Engine::Color GRID_LINE_COLOR{175 / 255.0f, 185 / 255.0f, 200 / 255.0f, 1.
 const Engine::Color OUTLINE_LAVENDER{0.7529412f, 0.69411767f, 0.8980392f, 1.0f};
 const Engine::Color HOLE_CENTER_COLOR{0.11764706f, 0.15294118f, 0.18039216f, 1.0f};
 const Engine::Color WHITE{1.0f};
+constexpr float HOLE_SYMBOL_ALPHA = 0.9f;
 
 const Engine::Quat& FlatFacingUp() {
     static const Engine::Quat rotation = Engine::QuatFromEuler(Vec3(90.0f, 0.0f, 0.0f));
@@ -46,7 +48,7 @@ Engine::MeshRenderer* AddFlatQuad(GameObject& object, Vec3 position, Vec3 scale)
     return object.AddComponent<Engine::MeshRenderer>();
 }
 
-// A flat sprite of the disc under `parent`, `across` world units wide.
+// A flat sprite (the disc or another) under `parent`, `across` world units wide.
 GameObject* SpawnDisc(Engine::World& world, GameObject& parent, const std::string& name,
                       const std::shared_ptr<Engine::Sprite>& disc, Vec3 position,
                       Engine::Color tint, int order, float across) {
@@ -83,6 +85,8 @@ std::shared_ptr<Engine::Sprite> TangleHopGame::CreateDiscSprite() {
 
 void TangleHopGame::CreateSprites() {
     circleSprite_ = CreateDiscSprite();
+    _colorSymbols = std::make_unique<ColorSymbols>();
+    _guideSprites = std::make_unique<GuideSprites>();
 }
 
 Vec3 TangleHopGame::ShadowOffsetFor(Vec3 d) {
@@ -212,7 +216,59 @@ void TangleHopGame::SpawnHoles() {
         visual.center = center;
         visual.ringBaseScale = ring->transform.localScale;
         visual.centerBaseScale = center->transform.localScale;
+        SpawnHoleSymbol(visual, hole, cell);
         holeVisuals_[hole.colorKey] = visual;
+    }
+}
+
+// The hole's symbol lies on its dark centre in the hole's own colour, so it stands out there
+// the way the dark symbol does on a snake's body.
+void TangleHopGame::SpawnHoleSymbol(HoleVisual& visual, const LevelHole& hole, Vec3 cell) {
+    constexpr int SYMBOL_ORDER = 4;
+    constexpr float SYMBOL_HEIGHT = 0.036f;
+    const std::shared_ptr<Engine::Sprite>& sprite =
+        _colorSymbols->SpriteFor(ColorSymbols::ShapeFor(hole.colorKey));
+    Engine::Color tone = TangleColors::GetColor(hole.colorKey);
+    tone.w = HOLE_SYMBOL_ALPHA;
+    GameObject* symbol =
+        SpawnDisc(world(), gameObject(), "HoleSymbol_" + hole.colorKey, sprite,
+                  Vec3(cell.x, SYMBOL_HEIGHT, cell.z), tone, SYMBOL_ORDER, 0.42f * CELL_SIZE);
+    symbol->SetActive(false);
+    visual.symbol = symbol;
+    visual.symbolBaseScale = symbol->transform.localScale;
+}
+
+void TangleHopGame::GiveSnakesSymbols() {
+    for (size_t i = 0; i < snakes_.size(); ++i) {
+        if (TangleSnake* snake = LiveSnake(i)) {
+            snake->CreateColorSymbol(
+                _colorSymbols->SpriteFor(ColorSymbols::ShapeFor(snake->colorKey)));
+        }
+    }
+}
+
+void TangleHopGame::ListenToSettings() {
+    // Read once and then followed, so that no frame looks up the preferences.
+    _colorSymbolsOn = GameSettings::ColorSymbols();
+    const Engine::Handle<TangleHopGame> self(this);
+    _settingsListener = GameSettings::Changed().Add([self](const SettingsValues& values) {
+        if (TangleHopGame* board = self.Get()) board->_colorSymbolsOn = values.colorSymbols;
+    });
+}
+
+void TangleHopGame::OnDestroy() {
+    if (_settingsListener != 0) GameSettings::Changed().Remove(_settingsListener);
+}
+
+void TangleHopGame::UpdateColorSymbols() {
+    for (auto& [key, hole] : holeVisuals_) {
+        const GameObject* center = hole.center.Get();
+        if (GameObject* symbol = hole.symbol.Get()) {
+            symbol->SetActive(_colorSymbolsOn && center && center->activeSelf());
+        }
+    }
+    for (size_t i = 0; i < snakes_.size(); ++i) {
+        if (TangleSnake* snake = LiveSnake(i)) snake->showColorSymbol = _colorSymbolsOn;
     }
 }
 
@@ -267,6 +323,9 @@ void ScaleHole(const HoleVisual& hole, float k) {
     if (GameObject* center = hole.center.Get()) {
         center->transform.localScale = hole.centerBaseScale * k;
     }
+    if (GameObject* symbol = hole.symbol.Get()) {
+        symbol->transform.localScale = hole.symbolBaseScale * k;
+    }
 }
 
 }  // namespace
@@ -280,6 +339,7 @@ void TangleHopGame::AnimateHole(HoleVisual& hole, float dt) {
         if (a >= 1.0f) {
             if (GameObject* ring = hole.ring.Get()) ring->SetActive(false);
             if (GameObject* center = hole.center.Get()) center->SetActive(false);
+            if (GameObject* symbol = hole.symbol.Get()) symbol->SetActive(false);
             hole.completing = false;
         }
         return;

@@ -18,6 +18,9 @@ Vec3 MoveTowards(Vec3 p, Vec3 q, float step) {
     return p + d / distance * step;
 }
 
+// Room for the moves of a level's play, so that the histories do not grow step by step.
+constexpr size_t HISTORY_RESERVE = 256;
+
 }  // namespace
 
 Vec3 TangleSnake::GridToWorld(Cell cell) const {
@@ -35,6 +38,8 @@ void TangleSnake::Init(const std::string& key, Color color, const std::vector<Ce
     realWorldPositions.clear();
     for (Cell c : segments)
         realWorldPositions.push_back(GridToWorld(c));
+    tailHistory.reserve(HISTORY_RESERVE);
+    headHistory.reserve(HISTORY_RESERVE);
 }
 
 void TangleSnake::PullHeadForward(Cell newPos) {

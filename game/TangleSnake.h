@@ -87,6 +87,16 @@ public:
     // Tail end marker: a chevron when the tail may be dragged, a cross when not.
     Engine::Handle<Engine::SpriteRenderer> tailArrowIndicator, tailXIndicator;
 
+    // Colour symbol on the body next to the head, shown while `showColorSymbol` is set and the
+    // body is drawn (object "ColorSymbol", made by CreateColorSymbol).
+    Engine::Handle<Engine::SpriteRenderer> colorSymbol;
+    bool showColorSymbol = false;
+
+    // A held end that could not step gives a short push towards what blocks it and back.
+    static constexpr float NUDGE_DURATION = 0.18f;
+    float nudge = 0.0f;   // seconds left of the push; 0 when none runs
+    Cell nudgeDir{0, 0};  // grid step towards the obstacle (row + 1 is down on screen)
+
     // Dots bursting from the hole for every swallowed segment.
     static constexpr int PARTICLES_PER_BURST = 10;
     static constexpr float PARTICLE_LIFETIME = 0.5f;
@@ -137,6 +147,12 @@ public:
     // A burst of particles from the hole, as for a swallowed segment.
     void SpawnHoleBurst();
 
+    // Adds the colour symbol object with a sprite of the board's shared symbol atlas; hidden
+    // until `showColorSymbol` is set.
+    void CreateColorSymbol(std::shared_ptr<Engine::Sprite> sprite);
+    // Starts the push of the held end one cell step `dir` towards what blocks it.
+    void StartNudge(Cell dir);
+
 private:
     static const Color tongueColor;
 
@@ -159,6 +175,8 @@ private:
     void UpdateEyeAnimation(float dt);
     void UpdateTongueAnimation(float dt);
     void UpdateTailIndicator();
+    void UpdateColorSymbol();
+    void DrawBody(float dt);
     // The body pulses towards translucent white while `autoSolveHighlighted` is set.
     void UpdateHighlightFlash(float dt);
     void UpdateHoleParticles(float dt);
@@ -168,6 +186,7 @@ private:
     void SnapToCells();
     void MatchPointsToSegments();
     void LeanHeldEnd(int end, Vec3 centre);
+    void AddNudge(int end);
     void AimHeldEnd(int end, Vec3 centre, float dt);
     void PullFollowers(int end, int step, float dt);
     void DrawInFarEnd(int end, Vec3 centre, float dt);

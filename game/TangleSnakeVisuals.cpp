@@ -27,6 +27,11 @@ constexpr int EYE_ORDER = 7;
 constexpr int PUPIL_ORDER = 8;
 constexpr int TONGUE_ORDER = 9;
 constexpr int PARTICLE_ORDER = 10;
+constexpr int SYMBOL_ORDER = 6;
+constexpr float SYMBOL_HEIGHT = 0.051f;
+constexpr float SYMBOL_ACROSS = 0.42f;   // of a cell
+constexpr float NUDGE_DISTANCE = 0.14f;  // of a cell, at the push's peak
+const Color SYMBOL_TONE{0.0f, 0.0f, 0.0f, 0.45f};
 constexpr float TAIL_MARKER_HEIGHT = 0.053f;
 constexpr float PARTICLE_HEIGHT = 0.06f;
 constexpr float EYE_LIFT = 0.015f;
@@ -291,6 +296,12 @@ void TangleSnake::BuildSmoothPositions(std::vector<Vec3>& out) const {
 
 void TangleSnake::UpdateVisuals(float dt) {
     UpdateHoleParticles(dt);
+    nudge = std::max(nudge - dt, 0.0f);
+    DrawBody(dt);
+    UpdateColorSymbol();
+}
+
+void TangleSnake::DrawBody(float dt) {
     if (inHole) return;
     if (autoSolving) {
         if (!realWorldPositions.empty()) DrawStrips();
@@ -378,6 +389,7 @@ void TangleSnake::UpdateDragAnimation(float dt) {
     if (end < 0 || end >= static_cast<int>(realWorldPositions.size())) return;
     const Vec3 centre = GridToWorld(segments[static_cast<size_t>(end)]);
     LeanHeldEnd(end, centre);
+    AddNudge(end);
     AimHeldEnd(end, centre, dt);
     const int step = dragFromHead ? 1 : -1;
     if (end + step >= 0) PullFollowers(end, step, dt);
@@ -395,6 +407,20 @@ void TangleSnake::LeanHeldEnd(int end, Vec3 centre) {
     realWorldPositions[static_cast<size_t>(end)] =
         Vec3(std::clamp(dragWorldPos.x, left, right), BOARD_HEIGHT,
              std::clamp(dragWorldPos.z, down, up));
+}
+
+void TangleSnake::StartNudge(Cell dir) {
+    nudgeDir = dir;
+    nudge = NUDGE_DURATION;
+}
+
+// Out and back once over the push's time; the board's rows grow downwards, world z upwards.
+void TangleSnake::AddNudge(int end) {
+    if (nudge <= 0.0f) return;
+    const float push =
+        NUDGE_DISTANCE * cellSize_ * std::sin(glm::pi<float>() * (1.0f - nudge / NUDGE_DURATION));
+    realWorldPositions[static_cast<size_t>(end)] +=
+        Vec3(static_cast<float>(nudgeDir.x), 0.0f, -static_cast<float>(nudgeDir.y)) * push;
 }
 
 // The look direction turns towards the lean, minus any part pointing back into the body.
@@ -685,6 +711,40 @@ void TangleSnake::UpdateTailIndicator() {
     Engine::Transform& marker = shown->transform();
     marker.SetPosition(Vec3(tailPoint.x, TAIL_MARKER_HEIGHT, tailPoint.z));
     marker.SetRotation(FlatRotation(yaw));
+}
+
+// ---- Colour symbol --------------------------------------------------------------------------
+
+void TangleSnake::CreateColorSymbol(std::shared_ptr<Engine::Sprite> sprite) {
+    Engine::GameObject* object = world().CreateObject("ColorSymbol", &gameObject());
+    auto* renderer = object->AddComponent<SpriteRenderer>();
+    renderer->sprite = std::move(sprite);
+    renderer->color = SYMBOL_TONE;
+    renderer->sortingOrder = SYMBOL_ORDER;
+    object->transform.localRotation = FlatRotation();
+    object->transform.localScale =
+        Vec3(SYMBOL_ACROSS * cellSize_ / renderer->sprite->worldSize().x);
+    object->SetActive(false);
+    colorSymbol = renderer;
+}
+
+// Halfway between the head and the next drawn point, clear of the eyes and the tail marker; a
+// one-cell snake carries it behind its face.
+void TangleSnake::UpdateColorSymbol() {
+    SpriteRenderer* symbol = colorSymbol.Get();
+    if (!symbol) return;
+    const bool shown = showColorSymbol && !inHole && !enteringHole && !realWorldPositions.empty();
+    symbol->gameObject().SetActive(shown);
+    if (!shown) return;
+    const Vec3 head = realWorldPositions.front();
+    Vec3 at = head;
+    if (realWorldPositions.size() >= 2) {
+        at = (head + realWorldPositions[1]) * 0.5f;
+    } else {
+        const Vec2 f = HeadDirection(false);
+        at -= Vec3(f.x, 0.0f, f.y) * (0.25f * cellSize_);
+    }
+    symbol->transform().SetPosition(Vec3(at.x, SYMBOL_HEIGHT, at.z));
 }
 
 // ---- Hole particles -------------------------------------------------------------------------

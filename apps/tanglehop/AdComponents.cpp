@@ -1,5 +1,6 @@
 #include "apps/tanglehop/AdComponents.h"
 
+#include "apps/tanglehop/RewardedHint.h"
 #include "apps/tanglehop/SkipLevelReward.h"
 #include "engine/core/SceneLoader.h"
 #include "quillmoor/Examples/ExampleComponents.h"
@@ -8,6 +9,7 @@ namespace TangleHop {
 
 void RegisterAdComponents() {
     Engine::ComponentRegistry::Register<SkipLevelReward>("SkipLevelReward");
+    Engine::ComponentRegistry::Register<RewardedHint>("RewardedHint");
     Quillmoor::RegisterExampleComponents();
 }
 

@@ -1,5 +1,6 @@
 // Registers the executable's advertising components for scene files: the lose panel's
-// "SkipLevelReward" and the example screens of the ads module ("AdsManagerExampleScript").
+// "SkipLevelReward", the hint button's "RewardedHint" and the example screens of the ads
+// module ("AdsManagerExampleScript").
 #pragma once
 
 namespace TangleHop {

@@ -33,6 +33,8 @@ const char* AppUsage() {
            "  --seed N            random seed\n"
            "  --trace FILE        write one JSON line per frame (headless)\n"
            "  --screenshot FILE   write a PNG of the last frame\n"
+           "  --render            draw every frame off screen and trace its draw calls,\n"
+           "                      state changes and render time (headless)\n"
            "  --window WxH        window size in pixels (default 540x960)\n"
            "  --scene NAME        first scene to load (default Boot)\n"
            "  --help              show this help\n";
@@ -55,6 +57,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--render") {
+            o.render = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--data" || a == "--prefs" || a == "--script" || a == "--trace" ||

@@ -17,6 +17,7 @@ struct AppOptions {
     std::optional<unsigned long> seed;  // overrides the script's seed
     std::string traceFile;
     std::string screenshotFile;
+    bool render = false;  // headless: draw every frame off screen and trace its figures
     int windowWidth = 540;
     int windowHeight = 960;
     std::string firstScene = "Boot";

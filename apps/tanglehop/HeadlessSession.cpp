@@ -1,6 +1,7 @@
 #include "apps/tanglehop/HeadlessSession.h"
 
 #include <mutex>
+#include <optional>
 
 #include "apps/tanglehop/GameSetup.h"
 #include "apps/tanglehop/MonetizationTrace.h"
@@ -13,6 +14,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/Button.h"
+#include "game/HintSearch.h"
 #include "game/LevelManager.h"
 #include "game/SoundManager.h"
 #include "quillmoor/Monetization/Platform.h"
@@ -101,14 +103,15 @@ void ApplyEvent(Engine::World& world, MonetizationTrace& monetization, const Scr
 struct HeadlessSession::State {
     // Declared first, so it outlives everything it may call back.
     SessionTimer timer;
-    LogCollector log;
+    std::optional<LogCollector> log;  // only while traced
     Engine::World world;
     MonetizationTrace monetization;
     SdkStandIns sdks;
     std::unique_ptr<NetworkAdPause> adPause;
     float dt = 1.0f / 60.0f;
     int frame = 0;
-    bool sceneLoaded = false;
+    bool sceneLoaded = false;  // the first scene is loaded and not yet traced
+    bool sceneInLine = false;  // the frame just run names its scene
 
     State() {
         // The module's retries and the consent stand-in run on the session's clock.
@@ -142,6 +145,7 @@ Engine::World& HeadlessSession::world() {
 bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     RegisterAllComponents();
     state_ = std::make_unique<State>();
+    if (config.traced) state_->log.emplace();
     Engine::World& world = state_->world;
     state_->dt = config.dt;
     world.screen = {config.screenWidth, config.screenHeight};
@@ -153,7 +157,9 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     state_->sdks = InstallSdkStandIns(world, true, state_->timer);
     state_->adPause = std::make_unique<NetworkAdPause>(state_->sdks.adNetwork);
     Brisklane::LevelManager::ForceReload();
-    Brisklane::SoundManager::SetRecording(true);
+    Brisklane::SoundManager::SetRecording(config.traced);
+    // The hint's answer lands in the frame after the request on every run.
+    Brisklane::HintSearch::SetWaitForAnswers(true);
     if (!world.LoadSceneNow(config.firstScene)) {
         errors << "the first scene '" << config.firstScene << "' could not be loaded\n";
         return false;
@@ -173,7 +179,7 @@ bool HeadlessSession::Start(const SessionConfig& config, std::ostream& errors) {
     return true;
 }
 
-nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
+void HeadlessSession::Advance(const std::vector<ScriptEvent>& events) {
     Engine::World& world = state_->world;
     world.input.BeginFrame();
     Engine::Audio::BeginFrame();
@@ -181,18 +187,27 @@ nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
         ApplyEvent(world, state_->monetization, event);
     state_->StepWorld();
     state_->frame++;
-
-    nlohmann::json line;
-    line["frame"] = state_->frame;
-    if (state_->sceneLoaded || world.sceneLoadedThisFrame())
-        line["scene"] = world.activeSceneName();
+    state_->sceneInLine = state_->sceneLoaded || world.sceneLoadedThisFrame();
     state_->sceneLoaded = false;
+}
+
+nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
+    Advance(events);
+    nlohmann::json line;
+    Describe(line);
+    return line;
+}
+
+void HeadlessSession::Describe(nlohmann::json& line) {
+    Engine::World& world = state_->world;
+    line = nlohmann::json::object();
+    line["frame"] = state_->frame;
+    if (state_->sceneInLine) line["scene"] = world.activeSceneName();
     DescribeScreen(world, line);
     state_->monetization.Describe(line);
     line["app"] = Engine::AppLifecycleName(Engine::AppState::Current());
     line["sounds"] = Brisklane::SoundManager::TakePlayedOperations();
-    line["log"] = state_->log.Take();
-    return line;
+    line["log"] = state_->log ? state_->log->Take() : nlohmann::json::array();
 }
 
 }  // namespace TangleHop

@@ -29,6 +29,9 @@ struct SessionConfig {
     int screenHeight = 960;
     uint64_t seed = 1;
     float dt = 1.0f / 60.0f;
+    // Collect the log lines and sounds of every frame for its trace line; a run without a
+    // trace keeps no record, so its frames allocate nothing for one.
+    bool traced = true;
 };
 
 class HeadlessSession {
@@ -39,11 +42,18 @@ public:
     // Loads the first scene and, when it is a start-up scene, runs it until it hands over.
     // False (with the reason written to `errors`) when the game cannot start.
     bool Start(const SessionConfig& config, std::ostream& errors);
-    // Runs one frame with these events (all of this frame) and returns its trace line.
+    // Runs one frame with these events (all of this frame).
+    void Advance(const std::vector<ScriptEvent>& events);
+    // The trace line of the frame just run, written into `line` (its previous content goes).
+    void Describe(nlohmann::json& line);
+    // Advance, then the frame's trace line.
     nlohmann::json Step(const std::vector<ScriptEvent>& events);
     // Runs a whole script, calling `onFrame` with each frame's trace line.
     template <class OnFrame>
     void Run(const Script& script, OnFrame onFrame);
+    // Runs a whole script, calling `afterFrame` with the session after each frame has run.
+    template <class AfterFrame>
+    void RunFrames(const Script& script, AfterFrame afterFrame);
 
     Engine::World& world();
 
@@ -52,8 +62,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-template <class OnFrame>
-void HeadlessSession::Run(const Script& script, OnFrame onFrame) {
+template <class AfterFrame>
+void HeadlessSession::RunFrames(const Script& script, AfterFrame afterFrame) {
     size_t next = 0;
     std::vector<ScriptEvent> frameEvents;
     for (int frame = 1; frame <= script.frames; ++frame) {
@@ -61,8 +71,18 @@ void HeadlessSession::Run(const Script& script, OnFrame onFrame) {
         while (next < script.events.size() && script.events[next].frame == frame) {
             frameEvents.push_back(script.events[next++]);
         }
-        onFrame(Step(frameEvents));
+        Advance(frameEvents);
+        afterFrame(*this);
     }
+}
+
+template <class OnFrame>
+void HeadlessSession::Run(const Script& script, OnFrame onFrame) {
+    RunFrames(script, [&](HeadlessSession& session) {
+        nlohmann::json line;
+        session.Describe(line);
+        onFrame(std::move(line));
+    });
 }
 
 }  // namespace TangleHop

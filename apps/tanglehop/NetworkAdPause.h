@@ -1,8 +1,10 @@
 // The game behind the ad network's full-screen advertisement: as a phone pauses a game while a
 // real network's advertisement covers it, the game's time stands still and its sound pauses
 // while the stand-in's interstitial, rewarded video or app-open advertisement is on screen, and
-// both resume when it closes. Frames keep running with a zero game step, because the overlay,
-// its close control and the ads module's queue live in the same world. Main thread.
+// both resume when it closes (sound only when neither the pause menu nor the background holds
+// it). Frames keep running with a zero game step, because the overlay, its close control and
+// the ads module's queue live in the same world; the game's own pause (its time scale) is
+// separate and unaffected. Main thread.
 #pragma once
 
 #include <memory>
@@ -16,7 +18,7 @@ namespace TangleHop {
 class NetworkAdPause {
 public:
     explicit NetworkAdPause(std::weak_ptr<const Quillmoor::Sdk::AdNetworkStandIn> sdk);
-    // Gives the sound back if it still holds it.
+    // Gives the sound back if it still holds it and nothing else does.
     ~NetworkAdPause();
     NetworkAdPause(const NetworkAdPause&) = delete;
     NetworkAdPause& operator=(const NetworkAdPause&) = delete;
@@ -29,7 +31,6 @@ public:
 private:
     std::weak_ptr<const Quillmoor::Sdk::AdNetworkStandIn> sdk_;
     bool holding_ = false;
-    int appStateListener_ = 0;
 };
 
 }  // namespace TangleHop

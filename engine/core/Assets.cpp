@@ -22,6 +22,7 @@ std::vector<TextAsset> Assets::LoadTextFolder(const std::string& folder, size_t 
     }
     std::sort(files.begin(), files.end());
     std::vector<TextAsset> assets;
+    assets.reserve(files.size());
     for (const auto& file : files) {
         std::string problem;
         if (auto text = ReadRegularFile(file, maxBytes, &problem)) {

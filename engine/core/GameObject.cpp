@@ -15,34 +15,65 @@ Transform* Transform::parent() const {
 }
 
 Mat4 Transform::LocalMatrix() const {
-    Mat4 m = glm::translate(Mat4(1.0f), localPosition);
-    m *= glm::mat4_cast(localRotation);
-    return glm::scale(m, localScale);
+    Mat4 m = glm::translate(Mat4(1.0f), localPosition.value());
+    m *= glm::mat4_cast(localRotation.value());
+    return glm::scale(m, localScale.value());
 }
 
-Mat4 Transform::LocalToWorldMatrix() const {
-    const Transform* p = parent();
-    return p ? p->LocalToWorldMatrix() * LocalMatrix() : LocalMatrix();
+void Transform::MarkWorldStale() {
+    if (worldStale_) return;
+    worldStale_ = true;
+    inverseStale_ = true;
+    for (GameObject* child : owner_.children())
+        child->transform.MarkWorldStale();
+}
+
+void Transform::Refresh() const {
+    if (!worldStale_) return;
+    if (const Transform* p = parent()) {
+        localToWorld_ = p->LocalToWorldMatrix() * LocalMatrix();
+        worldRotation_ = p->worldRotation_ * localRotation.value();
+        worldScale_ = p->worldScale_ * localScale.value();
+    } else {
+        localToWorld_ = LocalMatrix();
+        worldRotation_ = localRotation;
+        worldScale_ = localScale;
+    }
+    worldStale_ = false;
+}
+
+const Mat4& Transform::LocalToWorldMatrix() const {
+    Refresh();
+    return localToWorld_;
+}
+
+const Mat4& Transform::WorldToLocalMatrix() const {
+    Refresh();
+    if (inverseStale_) {
+        worldToLocal_ = glm::inverse(localToWorld_);
+        inverseStale_ = false;
+    }
+    return worldToLocal_;
 }
 
 Vec3 Transform::position() const {
     const Transform* p = parent();
-    return p ? p->TransformPoint(localPosition) : localPosition;
+    return p ? p->TransformPoint(localPosition) : localPosition.value();
 }
 
 Quat Transform::rotation() const {
-    const Transform* p = parent();
-    return p ? p->rotation() * localRotation : localRotation;
+    Refresh();
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    const Transform* p = parent();
-    return p ? p->lossyScale() * localScale : localScale;
+    Refresh();
+    return worldScale_;
 }
 
 void Transform::SetPosition(const Vec3& world) {
     const Transform* p = parent();
-    localPosition = p ? Vec3(glm::inverse(p->LocalToWorldMatrix()) * Vec4(world, 1.0f)) : world;
+    localPosition = p ? Vec3(p->WorldToLocalMatrix() * Vec4(world, 1.0f)) : world;
 }
 
 void Transform::SetRotation(const Quat& world) {
@@ -87,17 +118,17 @@ GameObject::GameObject(World& world, std::string objectName)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_) {
-        if (!o->activeSelf_) return false;
-    }
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    activeInHierarchy_ = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    for (GameObject* child : children_)
+        child->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     const bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = active;
+    RefreshActiveInHierarchy();
     if (parentActive) PropagateActivation(active);
 }
 
@@ -137,6 +168,8 @@ void GameObject::SetParent(GameObject* newParent) {
     } else {
         world_.roots_.push_back(this);
     }
+    RefreshActiveInHierarchy();
+    transform.MarkWorldStale();
     const bool nowActive = activeInHierarchy();
     if (wasActive != nowActive && activeSelf_) PropagateActivation(nowActive);
 }

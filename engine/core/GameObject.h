@@ -15,22 +15,48 @@ class Component;
 class GameObject;
 class World;
 
+class Transform;
+
+// A local value of a transform. It reads as the value itself; every assignment marks the world
+// values of its transform and of the transforms below stale, so they are worked out again on the
+// next query and not on every one.
+template <class T>
+class LocalValue {
+public:
+    LocalValue(Transform& owner, const T& initial) : owner_(owner), value_(initial) {}
+    LocalValue(const LocalValue&) = delete;
+    LocalValue& operator=(const LocalValue& other) { return *this = other.value_; }
+    inline LocalValue& operator=(const T& value);
+
+    operator const T&() const { return value_; }
+    const T& value() const { return value_; }
+    friend bool operator==(const LocalValue& a, const T& b) { return a.value_ == b; }
+
+private:
+    Transform& owner_;
+    T value_;
+};
+
 // Local position, rotation and scale relative to the parent; world values follow the chain.
+// The world matrix, rotation and scale are kept from the last query until a local value of
+// this transform or of one above it changes, or the transform is moved to another parent.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
 
     GameObject& gameObject() const { return owner_; }
     Transform* parent() const;
 
-    Vec3 localPosition{0.0f};
-    Quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    Vec3 localScale{1.0f};
+    LocalValue<Vec3> localPosition{*this, Vec3(0.0f)};
+    LocalValue<Quat> localRotation{*this, Quat(1.0f, 0.0f, 0.0f, 0.0f)};
+    LocalValue<Vec3> localScale{*this, Vec3(1.0f)};
 
     void SetLocalEulerAngles(const Vec3& degrees) { localRotation = QuatFromEuler(degrees); }
 
     Mat4 LocalMatrix() const;
-    Mat4 LocalToWorldMatrix() const;
+    const Mat4& LocalToWorldMatrix() const;
     Vec3 position() const;
     Quat rotation() const;
     Vec3 lossyScale() const;
@@ -47,9 +73,30 @@ public:
     size_t childCount() const;
     Transform* GetChild(size_t index) const;
 
+    // Marks the world values of this transform and of every transform below it stale.
+    void MarkWorldStale();
+
 private:
+    // Works the world values out again from the parent's, when they are stale.
+    void Refresh() const;
+    const Mat4& WorldToLocalMatrix() const;
+
     GameObject& owner_;
+    mutable Mat4 localToWorld_{1.0f};
+    mutable Mat4 worldToLocal_{1.0f};
+    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldScale_{1.0f};
+    // A stale transform has only stale transforms below it, so marking stops at one.
+    mutable bool worldStale_ = true;
+    mutable bool inverseStale_ = true;
 };
+
+template <class T>
+LocalValue<T>& LocalValue<T>::operator=(const T& value) {
+    value_ = value;
+    owner_.MarkWorldStale();
+    return *this;
+}
 
 class GameObject : public Object {
 public:
@@ -62,7 +109,8 @@ public:
     Transform transform{*this};
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Active itself and below active parents; kept up to date by SetActive and SetParent.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     // Activation change; components below get their enable/disable calls.
     void SetActive(bool active);
 
@@ -88,12 +136,15 @@ private:
     friend class SceneLoader;
     Component* AttachComponent(std::unique_ptr<Component> component);
     void PropagateActivation(bool nowActive);
+    // Works activeInHierarchy out again for this object and everything below it.
+    void RefreshActiveInHierarchy();
 
     World& world_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     int sceneId_ = 0;
 };

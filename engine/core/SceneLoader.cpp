@@ -362,6 +362,7 @@ void SceneLoader::Create(const nlohmann::json& object, GameObject* parent) {
     GameObject* go = world_.CreateObject(object["name"].get<std::string>(), parent);
     if (!parent) sceneRoots_.push_back(go);
     go->activeSelf_ = object.value("active", true);
+    go->RefreshActiveInHierarchy();
     go->tag = object.value("tag", std::string());
     auto vec = [&](const char* key, Vec3 fallback) {
         if (!object.contains(key)) return fallback;

@@ -44,6 +44,7 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
         raw->parent_ = parent;
         raw->sceneId_ = parent->sceneId_;
         parent->children_.push_back(raw);
+        raw->RefreshActiveInHierarchy();
     } else {
         raw->sceneId_ = activeSceneId_;
         roots_.push_back(raw);
@@ -253,9 +254,9 @@ void World::RemoveRoot(GameObject* object) {
 void World::FlushDestroyed() {
     while (anyDestroyPending_) {
         anyDestroyPending_ = false;
-        std::vector<Handle<Component>> doomedComponents;
-        doomedComponents.swap(pendingComponentDestroys_);
-        for (const Handle<Component>& handle : doomedComponents) {
+        doomedComponents_.clear();
+        doomedComponents_.swap(pendingComponentDestroys_);
+        for (const Handle<Component>& handle : doomedComponents_) {
             Component* c = handle.Get();
             if (!c) continue;
             GameObject* owner = c->owner_;
@@ -272,8 +273,10 @@ void World::FlushDestroyed() {
             list.erase(std::find_if(list.begin(), list.end(),
                                     [c](const auto& p) { return p.get() == c; }));
         }
+        doomedComponents_.clear();
         // Top-most doomed objects: their whole subtree goes with them.
-        std::vector<GameObject*> doomedRoots;
+        std::vector<GameObject*>& doomedRoots = doomedRoots_;
+        doomedRoots.clear();
         for (const auto& object : objects_) {
             if (!object->destroyPending_) continue;
             bool ancestorDoomed = false;
@@ -288,7 +291,8 @@ void World::FlushDestroyed() {
         }
         // Mark whole subtrees, detach the roots, then free everything marked.
         for (GameObject* root : doomedRoots) {
-            std::vector<GameObject*> stack{root};
+            std::vector<GameObject*>& stack = doomedStack_;
+            stack.assign(1, root);
             while (!stack.empty()) {
                 GameObject* o = stack.back();
                 stack.pop_back();

@@ -108,6 +108,10 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;
     std::vector<Handle<Component>> pendingComponentDestroys_;
+    // Kept between frames, so that freeing objects at the end of a frame allocates nothing.
+    std::vector<Handle<Component>> doomedComponents_;
+    std::vector<GameObject*> doomedRoots_;
+    std::vector<GameObject*> doomedStack_;
     std::vector<RoutineEntry> routines_;
     std::string activeSceneName_;
     int activeSceneId_ = 1;

@@ -40,6 +40,7 @@ namespace Engine {
     X(DepthFunc, PFNGLDEPTHFUNCPROC)                             \
     X(DepthMask, PFNGLDEPTHMASKPROC)                             \
     X(Disable, PFNGLDISABLEPROC)                                 \
+    X(DrawArrays, PFNGLDRAWARRAYSPROC)                           \
     X(DrawBuffers, PFNGLDRAWBUFFERSPROC)                         \
     X(DrawElements, PFNGLDRAWELEMENTSPROC)                       \
     X(DrawElementsInstanced, PFNGLDRAWELEMENTSINSTANCEDPROC)     \

@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlBatch.h"
+#include "engine/gl/GlOpaqueCache.h"
 #include "engine/gl/GlResources.h"
 #include "engine/gl/GlShaders.h"
 #include "engine/gl/GlState.h"
@@ -118,6 +119,7 @@ struct GlRenderer::Impl {
     TextureCache textures;
     MeshCache meshes;
     MergedMeshCache merged;
+    OpaqueCache opaqueCache;
     InstanceBuffer instances;
     StreamBuffer stream;
     TextureAtlas atlas;  // before the font, which writes into it
@@ -127,6 +129,8 @@ struct GlRenderer::Impl {
     GLuint shadowTexture = 0;
     GLuint shadowFramebuffer = 0;
     uint64_t frame = 0;
+    // One past the frame whose uniforms each lit variant holds (0: none yet).
+    uint64_t litFrame[LIT_VARIANTS] = {};
 
     // Per-frame lists, kept to reuse their storage.
     std::vector<MeshItem> opaque;
@@ -149,6 +153,7 @@ struct GlRenderer::Impl {
     Vec3 cameraPosition{0.0f};
     Vec3 cameraForward{0.0f, 0.0f, 1.0f};
     bool shadowsOn = false;
+    int shadowCasters = 0;                         // in the shadow map as last drawn
     float shadowTapStep = 1.0f / SHADOW_MAP_SIZE;  // shadow-map units between soft taps
 
     ~Impl();
@@ -161,8 +166,14 @@ struct GlRenderer::Impl {
     float DistanceTo(const Vec3& point) const { return glm::length(point - cameraPosition); }
 
     void UploadInstances();
-    void RenderShadowMap(GLint targetFramebuffer);
-    void SetFrameUniforms();
+    // Everything the opaque part of the frame shows, as one number.
+    uint64_t OpaqueSignature(int width, int height) const;
+    // The shadow map and the opaque meshes into the opaque cache, then copied into `target`.
+    void RenderOpaque(GLuint target, int width, int height);
+    void RenderShadowMap(GLuint targetFramebuffer);
+    // Makes lit variant `variant` current, its frame uniforms set once a frame.
+    const LitProgram& UseLit(int variant);
+    void SetFrameUniforms(const LitProgram& program);
     void DrawOpaque();
     // Draws `count` instances of `gpu` with `item`'s material from instance `first` on.
     void DrawMeshes(const MeshItem& item, const GpuMesh& gpu, size_t first, GLsizei count);
@@ -184,7 +195,7 @@ GlRenderer::Impl::~Impl() {
 }
 
 bool GlRenderer::Impl::Init(std::string* error) {
-    if (!BuildPrograms(programs, error)) return false;
+    if (!BuildPrograms(programs, error) || !opaqueCache.Init(error)) return false;
     textures.Init();
     instances.Init();
     stream.Init();
@@ -346,8 +357,69 @@ void GlRenderer::Impl::BuildRuns() {
     }
 }
 
-void GlRenderer::Impl::RenderShadowMap(GLint targetFramebuffer) {
+// Clears the bound framebuffer's colour and depth.
+void Clear(int width, int height, const Color& color) {
+    glState.Viewport(0, 0, width, height);
+    gl.ClearColor(color.x, color.y, color.z, color.w);
+    glState.DepthMask(true);
+    gl.ClearDepthf(1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+float Glossiness(const Material& material) {
+    const bool standard = material.shader->kind == ShaderKind::Standard;
+    return glm::clamp(
+        standard ? material.GetFloat("_Glossiness", 0.5f) : material.GetFloat("_Smoothness", 0.0f),
+        0.0f, 1.0f);
+}
+
+uint64_t GlRenderer::Impl::OpaqueSignature(int width, int height) const {
+    Fingerprint print;
+    print.Add(width);
+    print.Add(height);
+    print.Add(camera->backgroundColor);
+    print.Add(viewProjection);
+    print.Add(cameraPosition);
+    print.Add(light != nullptr);
+    if (light) {
+        print.Add(light->direction());
+        print.Add(light->color);
+        print.Add(light->intensity);
+        print.Add(light->shadows);
+        print.Add(light->shadowStrength);
+    }
+    for (const MeshItem& item : opaque) {
+        const Material& material = *item.material;
+        print.Add(item.material);
+        print.Add(material.shader);
+        print.Add(material.color);
+        print.Add(Glossiness(material));
+        print.Add(material.mainTexture ? material.mainTexture->id() : 0);
+        print.Add(material.mainTexture ? material.mainTexture->version() : 0);
+        print.Add((*item.mesh)->id());
+        print.Add((*item.mesh)->version());
+        print.Add(item.model);
+        print.Add(item.renderer->castShadows);
+        print.Add(item.renderer->receiveShadows);
+    }
+    return print.value();
+}
+
+void GlRenderer::Impl::RenderOpaque(GLuint target, int width, int height) {
+    const GLuint cache = opaqueCache.Target(width, height);
+    RenderShadowMap(cache);
+    Clear(width, height, camera->backgroundColor);
+    glState.Set(GL_DEPTH_TEST, true);
+    glState.DepthFunc(GL_LESS);
+    glState.Set(GL_BLEND, false);
+    DrawOpaque();
+    opaqueCache.Keep(OpaqueSignature(width, height));
+    glState.BindFramebuffer(target);
+}
+
+void GlRenderer::Impl::RenderShadowMap(GLuint targetFramebuffer) {
     shadowsOn = false;
+    shadowCasters = 0;
     if (!light || light->shadows == LightShadows::None || light->shadowStrength <= 0.0f) return;
     Vec3 min(std::numeric_limits<float>::max());
     Vec3 max = -min;
@@ -357,7 +429,7 @@ void GlRenderer::Impl::RenderShadowMap(GLint targetFramebuffer) {
         max = glm::max(max, item.boundsMax);
         if (item.renderer->castShadows) ++casters;
     }
-    stats.shadowCasters = casters;
+    shadowCasters = casters;
     if (casters == 0) return;
     const Vec3 direction = light->direction();
     const Vec3 centre = (min + max) * 0.5f;
@@ -395,13 +467,21 @@ void GlRenderer::Impl::RenderShadowMap(GLint targetFramebuffer) {
         ++stats.drawCalls;
     }
     glState.Set(GL_POLYGON_OFFSET_FILL, false);
-    glState.BindFramebuffer(static_cast<GLuint>(targetFramebuffer));
+    glState.BindFramebuffer(targetFramebuffer);
     shadowsOn = true;
 }
 
-void GlRenderer::Impl::SetFrameUniforms() {
-    const LitProgram& p = programs.lit;
+const LitProgram& GlRenderer::Impl::UseLit(int variant) {
+    const LitProgram& p = programs.lit[variant];
     glState.UseProgram(p.id);
+    if (litFrame[variant] != frame + 1) {
+        SetFrameUniforms(p);
+        litFrame[variant] = frame + 1;
+    }
+    return p;
+}
+
+void GlRenderer::Impl::SetFrameUniforms(const LitProgram& p) {
     SetMatrix(p.viewProjection, viewProjection);
     SetMatrix(p.lightViewProjection, lightViewProjection);
     const Vec3 lightColor = light ? Vec3(light->color) * light->intensity : Vec3(0.0f);
@@ -412,7 +492,6 @@ void GlRenderer::Impl::SetFrameUniforms() {
     gl.Uniform3fv(p.cameraPosition, 1, glm::value_ptr(cameraPosition));
     gl.Uniform1f(p.shadowStrength, light ? glm::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
     gl.Uniform1f(p.shadowTapStep, shadowTapStep);
-    glState.BindTexture(UNIT_SHADOW, shadowTexture);
 }
 
 void GlRenderer::Impl::UploadInstances() {
@@ -427,20 +506,20 @@ void GlRenderer::Impl::UploadInstances() {
 
 void GlRenderer::Impl::DrawMeshes(const MeshItem& item, const GpuMesh& gpu, size_t first,
                                   GLsizei count) {
-    const LitProgram& p = programs.lit;
     const Material& material = *item.material;
     const bool standard = material.shader->kind == ShaderKind::Standard;
-    const float glossiness =
-        standard ? material.GetFloat("_Glossiness", 0.5f) : material.GetFloat("_Smoothness", 0.0f);
+    const float glossiness = Glossiness(material);
     int shadowMode = 0;
     if (shadowsOn && item.renderer->receiveShadows)
         shadowMode = light->shadows == LightShadows::Soft ? 2 : 1;
+    // Without glossiness the highlight adds nothing.
+    const LitProgram& p = UseLit(LitVariantIndex(material.shader->kind == ShaderKind::Sprite,
+                                                 shadowMode, glossiness > 0.0f));
     gl.Uniform4fv(p.color, 1, glm::value_ptr(material.color));
-    gl.Uniform1f(p.glossiness, glm::clamp(glossiness, 0.0f, 1.0f));
+    gl.Uniform1f(p.glossiness, glossiness);
     gl.Uniform1f(p.specular, standard ? 1.0f : 0.5f);
-    gl.Uniform1i(p.shadowMode, shadowMode);
-    gl.Uniform1i(p.unlit, material.shader->kind == ShaderKind::Sprite ? 1 : 0);
     glState.BindTexture(UNIT_MAIN, textures.Get(material.mainTexture));
+    glState.BindTexture(UNIT_SHADOW, shadowTexture);
     glState.BindVertexArray(gpu.vao);
     instances.Attach(first);
     gl.DrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
@@ -559,7 +638,6 @@ void GlRenderer::Impl::DrawBlended() {
     for (const BlendItem& item : blended) {
         if (item.kind != BlendKind::Mesh) continue;
         drawBatchesUpTo(meshBreaks[nextMesh++]);
-        glState.UseProgram(programs.lit.id);  // its frame uniforms are still set
         const MeshItem& mesh = blendedMeshes[item.meshIndex];
         DrawMeshes(mesh, meshes.Get(*mesh.mesh), 1 + opaque.size() + item.meshIndex, 1);
     }
@@ -595,23 +673,25 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
         r.Collect(world);
         r.BuildRuns();
         r.UploadInstances();
-        r.RenderShadowMap(target);
-    }
-    glState.Viewport(0, 0, pixelWidth, pixelHeight);
-    const Color background = r.camera ? r.camera->backgroundColor : Color(0, 0, 0, 1);
-    gl.ClearColor(background.x, background.y, background.z, background.w);
-    glState.DepthMask(true);
-    gl.ClearDepthf(1.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (r.camera) {
-        glState.Set(GL_DEPTH_TEST, true);
-        glState.DepthFunc(GL_LESS);
-        glState.Set(GL_BLEND, false);
-        r.SetFrameUniforms();
-        r.DrawOpaque();
+        if (r.opaque.empty()) {
+            r.shadowsOn = false;  // nothing casts
+            r.shadowCasters = 0;
+            Clear(pixelWidth, pixelHeight, r.camera->backgroundColor);
+        } else {
+            const auto frameBuffer = static_cast<GLuint>(target);
+            if (!r.opaqueCache.Holds(r.OpaqueSignature(pixelWidth, pixelHeight), pixelWidth,
+                                     pixelHeight)) {
+                r.RenderOpaque(frameBuffer, pixelWidth, pixelHeight);
+            }
+            glState.Viewport(0, 0, pixelWidth, pixelHeight);
+            r.stats.drawCalls += r.opaqueCache.CopyOut();
+        }
+        r.stats.shadowCasters = r.shadowCasters;
         r.DrawBlended();
         r.stats.opaqueMeshes = static_cast<int>(r.opaque.size());
         r.stats.blendedItems = static_cast<int>(r.blended.size());
+    } else {
+        Clear(pixelWidth, pixelHeight, Color(0, 0, 0, 1));
     }
     UiPassContext context{r.textures, r.atlas, r.stream, r.programs.sprite, r.font.get()};
     r.stats.drawCalls +=
@@ -627,6 +707,14 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
     }
     r.stats.cpuMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+size_t GlRenderer::ReleaseUnused() {
+    Impl& r = *impl_;
+    r.textures.Sweep();
+    r.meshes.Sweep();
+    r.merged.Sweep(1);
+    return r.textures.size() + r.meshes.size() + r.merged.size();
 }
 
 }  // namespace Engine

@@ -51,6 +51,11 @@ public:
     // camera's aspect and the canvases' layout read it.
     void RenderFrame(World& world, int pixelWidth, int pixelHeight);
 
+    // Frees now the GPU copies of textures and meshes that are gone and of merged meshes not
+    // drawn in the last frame, which frames otherwise do every few hundred frames. Returns the
+    // number of copies kept.
+    size_t ReleaseUnused();
+
     // Counts of the last frame.
     const RenderStats& stats() const;
     int drawCalls() const { return stats().drawCalls; }

@@ -101,24 +101,14 @@ void DeleteMeshBuffers(GLuint vao, GLuint vertexBuffer, GLuint indexBuffer) {
     gl.DeleteBuffers(1, &indexBuffer);
 }
 
-// FNV-1a over the bytes of `value`.
-template <class T>
-void Mix(uint64_t& hash, const T& value) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-    for (size_t i = 0; i < sizeof(T); ++i) {
-        hash ^= bytes[i];
-        hash *= 1099511628211ull;
-    }
-}
-
 uint64_t SignatureOf(std::span<const MeshInstance> instances) {
-    uint64_t hash = 14695981039346656037ull;
+    Fingerprint print;
     for (const MeshInstance& instance : instances) {
-        Mix(hash, instance.mesh->id());
-        Mix(hash, instance.mesh->version());
-        Mix(hash, *instance.model);
+        print.Add(instance.mesh->id());
+        print.Add(instance.mesh->version());
+        print.Add(*instance.model);
     }
-    return hash;
+    return print.value();
 }
 
 void DeleteTexture(GLuint id) {

@@ -29,6 +29,7 @@ public:
     GLuint white() const { return white_; }
     // Frees the GPU copies of textures that no longer exist.
     void Sweep();
+    size_t size() const { return entries_.size(); }
 
 private:
     struct Entry {
@@ -55,6 +56,7 @@ public:
     // The GL copy of `mesh`, uploaded or rebuilt as needed.
     GpuMesh Get(const std::shared_ptr<Mesh>& mesh);
     void Sweep();
+    size_t size() const { return entries_.size(); }
 
 private:
     struct Entry {
@@ -68,6 +70,23 @@ private:
     std::unordered_map<uint64_t, Entry> entries_;
     std::vector<float> staging_;
     std::vector<uint32_t> indexStaging_;
+};
+
+// FNV-1a over the bytes of what is added: a cheap fingerprint of what a frame would draw.
+class Fingerprint {
+public:
+    template <class T>
+    void Add(const T& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (size_t i = 0; i < sizeof(T); ++i) {
+            hash_ ^= bytes[i];
+            hash_ *= 1099511628211ull;
+        }
+    }
+    uint64_t value() const { return hash_; }
+
+private:
+    uint64_t hash_ = 14695981039346656037ull;
 };
 
 // One world-space copy of several meshes that share a material, so that they are one draw
@@ -91,6 +110,7 @@ public:
     GpuMesh Get(uint64_t owner, std::span<const MeshInstance> instances);
     // Frees the copies no group has used for `frames` frames.
     void Sweep(uint64_t frames);
+    size_t size() const { return entries_.size(); }
 
 private:
     struct Entry {

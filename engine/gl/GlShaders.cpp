@@ -1,6 +1,7 @@
 #include "engine/gl/GlShaders.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace Engine {
@@ -30,7 +31,10 @@ void main() {
 }
 )";
 
-const char* const LIT_FRAGMENT = R"(#version 300 es
+// Compiled once per variant with SHADOWS (0 none, 1 hard, 2 soft), SPECULAR and UNLIT defined:
+// the software rasteriser runs both sides of a branch, so what a draw does not need is left out
+// of its program rather than skipped at run time.
+const char* const LIT_FRAGMENT = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vWorldPosition;
@@ -45,20 +49,22 @@ uniform vec3 uLightDirection;  // the way the light travels
 uniform vec3 uLightColor;      // colour x intensity; black without a light
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
-uniform int uShadowMode;       // 0 none, 1 hard, 2 soft
 uniform float uShadowStrength;
 uniform float uShadowTapStep;  // shadow-map units between soft taps
 uniform float uGlossiness;
 uniform float uSpecular;
-uniform bool uUnlit;           // a sprite material on a mesh: texture x colours only
 out vec4 fragColor;
 
 float ShadowVisibility() {
-    if (uShadowMode == 0) return 1.0;
+#if SHADOWS == 0
+    return 1.0;
+#else
     vec3 p = vShadowPosition.xyz / vShadowPosition.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     p.z -= 0.0015;
-    if (uShadowMode == 1) return texture(uShadowMap, p);
+#if SHADOWS == 1
+    return texture(uShadowMap, p);
+#else
     // 5x5 taps of the hardware-filtered comparison: a soft edge of a fixed width in the world.
     float lit = 0.0;
     for (int y = -2; y <= 2; ++y) {
@@ -67,14 +73,16 @@ float ShadowVisibility() {
         }
     }
     return lit / 25.0;
+#endif
+#endif
 }
 
 void main() {
     vec4 albedo = texture(uMainTexture, vUv) * uColor * vColor;
-    if (uUnlit) {
-        fragColor = albedo;
-        return;
-    }
+#if UNLIT
+    // A sprite material on a mesh: texture x colours only.
+    fragColor = albedo;
+#else
     vec3 n = vNormal;
     if (dot(n, n) < 1e-8) n = cross(dFdx(vWorldPosition), dFdy(vWorldPosition));
     n = normalize(n);
@@ -85,13 +93,16 @@ void main() {
     float diffuse = max(dot(n, toLight), 0.0);
     float shadow = mix(1.0, ShadowVisibility(), uShadowStrength);
     vec3 color = albedo.rgb * (uAmbient + uLightColor * diffuse * shadow);
-    if (uSpecular > 0.0 && diffuse > 0.0) {
+#if SPECULAR
+    if (diffuse > 0.0) {
         vec3 halfway = normalize(toLight + toCamera);
         float shininess = exp2(10.0 * uGlossiness + 1.0);
         color += uLightColor * uSpecular * uGlossiness * pow(max(dot(n, halfway), 0.0), shininess)
                  * shadow;
     }
+#endif
     fragColor = vec4(color, albedo.a);
+#endif
 }
 )";
 
@@ -134,9 +145,11 @@ out vec4 fragColor;
 void main() { fragColor = texture(uMainTexture, vUv, vLodBias) * vColor; }
 )";
 
-GLuint CompileStage(GLenum stage, const char* source, const char* label, std::string* error) {
+// `sources` are joined in order (the version line, defines, the body).
+GLuint CompileStage(GLenum stage, std::initializer_list<const char*> sources, const char* label,
+                    std::string* error) {
     const GLuint shader = gl.CreateShader(stage);
-    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.ShaderSource(shader, static_cast<GLsizei>(sources.size()), sources.begin(), nullptr);
     gl.CompileShader(shader);
     GLint ok = GL_FALSE;
     gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -150,7 +163,8 @@ GLuint CompileStage(GLenum stage, const char* source, const char* label, std::st
     return 0;
 }
 
-GLuint Link(const char* vertex, const char* fragment, const char* label, std::string* error) {
+GLuint Link(std::initializer_list<const char*> vertex, std::initializer_list<const char*> fragment,
+            const char* label, std::string* error) {
     const GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, label, error);
     if (!vs) return 0;
     const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, label, error);
@@ -189,26 +203,58 @@ void FindLitUniforms(LitProgram& p) {
     p.lightColor = at("uLightColor");
     p.ambient = at("uAmbient");
     p.cameraPosition = at("uCameraPosition");
-    p.shadowMode = at("uShadowMode");
     p.shadowStrength = at("uShadowStrength");
     p.shadowTapStep = at("uShadowTapStep");
     p.glossiness = at("uGlossiness");
     p.specular = at("uSpecular");
-    p.unlit = at("uUnlit");
 }
+
+// The defines of lit variant `index` (LitVariantIndex).
+const char* LitDefines(int index) {
+    static const char* const DEFINES[LIT_VARIANTS] = {
+        "#define SHADOWS 0\n#define SPECULAR 0\n#define UNLIT 0\n",
+        "#define SHADOWS 1\n#define SPECULAR 0\n#define UNLIT 0\n",
+        "#define SHADOWS 2\n#define SPECULAR 0\n#define UNLIT 0\n",
+        "#define SHADOWS 0\n#define SPECULAR 1\n#define UNLIT 0\n",
+        "#define SHADOWS 1\n#define SPECULAR 1\n#define UNLIT 0\n",
+        "#define SHADOWS 2\n#define SPECULAR 1\n#define UNLIT 0\n",
+        "#define SHADOWS 0\n#define SPECULAR 0\n#define UNLIT 1\n",
+    };
+    return DEFINES[index];
+}
+
+constexpr const char* VERSION = "#version 300 es\n";
 
 }  // namespace
 
+GLuint LinkProgram(const char* vertex, const char* fragment, const char* label,
+                   std::string* error) {
+    return Link({vertex}, {fragment}, label, error);
+}
+
+int LitVariantIndex(bool unlit, int shadowMode, bool specular) {
+    if (unlit) return LIT_VARIANTS - 1;
+    return shadowMode + (specular ? 3 : 0);
+}
+
 bool BuildPrograms(Programs& programs, std::string* error) {
-    programs.lit.id = Link(LIT_VERTEX, LIT_FRAGMENT, "lit", error);
-    programs.depth.id = Link(DEPTH_VERTEX, DEPTH_FRAGMENT, "shadow depth", error);
-    programs.sprite.id = Link(SPRITE_VERTEX, SPRITE_FRAGMENT, "sprite", error);
-    if (!programs.lit.id || !programs.depth.id || !programs.sprite.id) {
+    bool ok = true;
+    for (int i = 0; i < LIT_VARIANTS && ok; ++i) {
+        programs.lit[i].id =
+            Link({LIT_VERTEX}, {VERSION, LitDefines(i), LIT_FRAGMENT}, "lit", error);
+        ok = programs.lit[i].id != 0;
+    }
+    programs.depth.id = ok ? Link({DEPTH_VERTEX}, {DEPTH_FRAGMENT}, "shadow depth", error) : 0;
+    programs.sprite.id =
+        programs.depth.id ? Link({SPRITE_VERTEX}, {SPRITE_FRAGMENT}, "sprite", error) : 0;
+    if (!programs.sprite.id) {
         DeletePrograms(programs);
         return false;
     }
-    FindLitUniforms(programs.lit);
-    BindSamplers(programs.lit.id);
+    for (LitProgram& lit : programs.lit) {
+        FindLitUniforms(lit);
+        BindSamplers(lit.id);
+    }
     programs.depth.lightViewProjection =
         gl.GetUniformLocation(programs.depth.id, "uLightViewProjection");
     programs.sprite.viewProjection = gl.GetUniformLocation(programs.sprite.id, "uViewProjection");
@@ -217,7 +263,11 @@ bool BuildPrograms(Programs& programs, std::string* error) {
 }
 
 void DeletePrograms(Programs& programs) {
-    for (GLuint* id : {&programs.lit.id, &programs.depth.id, &programs.sprite.id}) {
+    for (LitProgram& lit : programs.lit) {
+        if (lit.id) gl.DeleteProgram(lit.id);
+        lit.id = 0;
+    }
+    for (GLuint* id : {&programs.depth.id, &programs.sprite.id}) {
         if (*id) gl.DeleteProgram(*id);
         *id = 0;
     }

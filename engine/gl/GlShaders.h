@@ -21,14 +21,20 @@ enum AttributeSlot : GLuint {
 enum TextureUnit : GLint { UNIT_MAIN = 0, UNIT_SHADOW = 1 };
 
 // Lit meshes ("Lit" and "Standard"), drawn instanced: a directional light, ambient light and a
-// filtered shadow map; a specular highlight when glossiness is above zero.
+// filtered shadow map; a specular highlight when glossiness is above zero. One program per
+// variant (LitVariantIndex), each with only the work its draws need.
 struct LitProgram {
     GLuint id = 0;
     GLint viewProjection = -1, lightViewProjection = -1;
     GLint color = -1, lightDirection = -1, lightColor = -1, ambient = -1, cameraPosition = -1;
-    GLint shadowMode = -1, shadowStrength = -1, shadowTapStep = -1, glossiness = -1;
-    GLint specular = -1, unlit = -1;
+    GLint shadowStrength = -1, shadowTapStep = -1, glossiness = -1, specular = -1;
 };
+
+// Shadows none, hard or soft, each with and without the highlight; and unlit (a sprite material
+// on a mesh: texture x colours).
+constexpr int LIT_VARIANTS = 7;
+// `shadowMode`: 0 none, 1 hard, 2 soft.
+int LitVariantIndex(bool unlit, int shadowMode, bool specular);
 
 // Depth only, from the light, for the shadow map.
 struct DepthProgram {
@@ -43,10 +49,13 @@ struct SpriteProgram {
 };
 
 struct Programs {
-    LitProgram lit;
+    LitProgram lit[LIT_VARIANTS];
     DepthProgram depth;
     SpriteProgram sprite;
 };
+
+// Compiles and links one program; 0 with the compiler's message in *error.
+GLuint LinkProgram(const char* vertex, const char* fragment, const char* label, std::string* error);
 
 // Compiles and links all programs; false with the compiler's message in *error.
 bool BuildPrograms(Programs& programs, std::string* error);

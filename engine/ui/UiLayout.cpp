@@ -66,7 +66,7 @@ Placement Place(const GameObject& object, const UiRect& parentRect, const Mappin
     }
     const Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);
     const Vec2 pivotPoint = placed.local.min + placed.local.size() * pivot;
-    placed.map.scale = parentMap.scale * Vec2(object.transform.localScale);
+    placed.map.scale = parentMap.scale * Vec2(object.transform.localScale.value());
     placed.map.offset = parentMap.Apply(pivotPoint) - placed.map.scale * pivotPoint;
     return placed;
 }

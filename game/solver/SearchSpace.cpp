@@ -346,6 +346,10 @@ void SearchSpace::AddChild(uint32_t parent, uint32_t move, size_t s, bool gone, 
     } else {
         return;
     }
+    if (cost + bound > maxMoves_) {
+        cutByLength_ = true;  // a solution through here would be too long
+        return;
+    }
     Open(at);
 }
 
@@ -435,6 +439,7 @@ SearchSpace::Outcome SearchSpace::Search(Mode mode, const SolverPosition& positi
     keyBytes_ = std::max<size_t>(keyBytes_, 1);
     keys_.clear();
     nodes_.clear();
+    cutByLength_ = false;
     slots_.assign(1024, EMPTY);
     for (auto& byBound : open_) {
         for (auto& bucket : byBound)
@@ -490,6 +495,18 @@ std::vector<SolverMove> SearchSpace::MovesTo(uint32_t goal, Mode mode) {
     return moves;
 }
 
+size_t SearchSpace::StartEstimate(const SolverPosition& position, Mode mode) {
+    keyBytes_ = bodyBytes_;
+    childKey_.assign(keyBytes_ + TRAIL_BYTES * length_.size(), 0);
+    EncodeStart(position, Mode::Plain);
+    Decode(childKey_.data(), Mode::Plain);
+    const bool guided = guided_;
+    guided_ = true;
+    const int bound = Bound(mode);
+    guided_ = guided;
+    return static_cast<size_t>(bound);
+}
+
 SolverResult SearchSpace::Solve(const SolverPosition& position, const SolverLimits& limits) {
     SolverResult result;
     if (!Prepare(position, result.status)) return result;
@@ -497,11 +514,13 @@ SolverResult SearchSpace::Solve(const SolverPosition& position, const SolverLimi
     statesSearched_ = 0;
     timed_ = limits.maxSeconds > 0.0;
     guided_ = limits.guided;
+    maxMoves_ = limits.maxMoves;
     expansions_ = 0;
     deadline_ = std::chrono::steady_clock::now() +
                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                     std::chrono::duration<double>(limits.maxSeconds));
     const bool anyRetreat = std::find(retreats_.begin(), retreats_.end(), true) != retreats_.end();
+    result.startEstimate = StartEstimate(position, anyRetreat ? Mode::Trails : Mode::Plain);
     uint32_t goal = 0;
     Outcome outcome = Outcome::Won;
     if (anyRetreat) {
@@ -515,14 +534,13 @@ SolverResult SearchSpace::Solve(const SolverPosition& position, const SolverLimi
         statesSearched_ += nodes_.size();
     }
     result.statesSearched = statesSearched_;
-    if (!nodes_.empty()) result.startEstimate = nodes_[0].bound;
     switch (outcome) {
         case Outcome::Won:
             result.status = SolveStatus::Solved;
             result.moves = MovesTo(goal, mode);
             break;
         case Outcome::Exhausted:
-            result.status = SolveStatus::None;
+            result.status = cutByLength_ ? SolveStatus::Longer : SolveStatus::None;
             break;
         case Outcome::Capped:
             result.status = SolveStatus::Unknown;

@@ -53,6 +53,8 @@ private:
     // Set-up; false with the status when the position cannot be searched or won.
     bool Prepare(const SolverPosition& position, SolveStatus& status);
     Outcome Search(Mode mode, const SolverPosition& position, uint32_t& goal);
+    // The estimate of the start under the board's own rules (not the relaxed ones).
+    size_t StartEstimate(const SolverPosition& position, Mode mode);
     std::vector<SolverMove> MovesTo(uint32_t goal, Mode mode);
 
     // Keys.
@@ -123,6 +125,8 @@ private:
     std::chrono::steady_clock::time_point deadline_;
     bool timed_ = false;
     bool guided_ = true;
+    size_t maxMoves_ = NO_MOVE_LIMIT;
+    bool cutByLength_ = false;  // positions were left out for a too long way
     size_t expansions_ = 0;
 };
 

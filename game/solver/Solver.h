@@ -38,13 +38,17 @@ enum class SolveStatus {
     Solved,
     None,     // proved: no sequence of moves wins
     Unknown,  // the state or time cap was reached first
+    Longer,   // proved: every solution is longer than the limits' maxMoves
     Invalid,  // cells off the grid, overlapping or broken bodies, or a grid too large
 };
+
+constexpr size_t NO_MOVE_LIMIT = static_cast<size_t>(-1);
 
 struct SolverLimits {
     size_t maxStates = 2'000'000;  // distinct positions kept before giving up
     double maxSeconds = 0.0;       // wall-clock cap; 0 for none
     bool guided = true;  // false: plain breadth-first order, to check the guided search against
+    size_t maxMoves = NO_MOVE_LIMIT;  // only solutions of at most this many moves are sought
 };
 
 struct SolverResult {

@@ -326,6 +326,28 @@ TEST_F(HeadlessRunTest, TheDocumentedExampleScriptWinsLevelOne) {
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "PlayGameWin"), sounds.end());
 }
 
+// The documented pause example: a lost focus pauses and its return does not resume, Resume
+// and Escape do, and Escape closes the settings over the pause panel before it resumes.
+TEST_F(HeadlessRunTest, TheDocumentedPauseExampleStopsTheBoardUntilThePlayerResumes) {
+    const RunResult r =
+        Play(std::string(TANGLEHOP_SOURCE_DIR) + "/docs/examples/pause-and-resume.json");
+    ASSERT_EQ(r.status, 0) << testing::PrintToString(r.errorLines);
+    const auto frames = Trace();
+    ASSERT_EQ(frames.size(), 40u);
+    auto paused = [&](int frame) { return frames[frame - 1].at("paused") == true; };
+    for (int frame : {4, 8, 11, 20, 29})
+        EXPECT_TRUE(paused(frame)) << frame;
+    for (int frame : {3, 12, 19, 30})
+        EXPECT_FALSE(paused(frame)) << frame;
+    EXPECT_EQ(frames[10].at("timeLeft"), frames[2].at("timeLeft")) << "the clock stood still";
+    EXPECT_EQ(frames[10].at("snakes"), frames[2].at("snakes")) << "and the held snake with it";
+    EXPECT_LT(frames[12].at("timeLeft").get<double>(), frames[10].at("timeLeft").get<double>());
+    EXPECT_EQ(frames[25].at("settings").at("soundOn"), false);
+    EXPECT_EQ(frames[27].at("settings").at("shown"), false);
+    EXPECT_EQ(json::parse(TestSupport::ReadFile(Prefs())).value("Settings_SoundOn", -1), 0)
+        << "the setting is saved at once";
+}
+
 TEST_F(HeadlessRunTest, TheSameScriptGivesTheSameTrace) {
     const std::string script =
         std::string(TANGLEHOP_SOURCE_DIR) + "/docs/examples/play-level-1.json";
@@ -336,6 +358,35 @@ TEST_F(HeadlessRunTest, TheSameScriptGivesTheSameTrace) {
     std::filesystem::remove(dir / "prefs.consent.json");
     ASSERT_EQ(Play(script).status, 0);
     EXPECT_EQ(TestSupport::ReadFile(TracePath()), first);
+}
+
+// Drawing every frame leaves the game as it was: the trace differs only in "render".
+TEST_F(HeadlessRunTest, RenderDrawsEveryFrameAndTracesItsFiguresBesideTheSameGame) {
+    const std::string script =
+        std::string(TANGLEHOP_SOURCE_DIR) + "/docs/examples/play-level-1.json";
+    ASSERT_EQ(Play(script).status, 0);
+    const auto plain = Trace();
+    std::filesystem::remove(Prefs());
+    std::filesystem::remove(dir / "prefs.consent.json");
+    const RunResult r =
+        Run({"--headless", "--render", "--data", ASSETS, "--prefs", Prefs().string(), "--script",
+             script, "--trace", TracePath().string()});
+    if (r.status == 1 && !r.errorLines.empty() &&
+        r.errorLines.back().find("cannot be drawn off screen") != std::string::npos) {
+        GTEST_SKIP() << r.errorLines.back();
+    }
+    ASSERT_EQ(r.status, 0) << testing::PrintToString(r.errorLines);
+    auto drawn = Trace();
+    ASSERT_EQ(drawn.size(), plain.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        ASSERT_TRUE(drawn[i].contains("render")) << "frame " << i + 1;
+        const json render = drawn[i]["render"];
+        EXPECT_GT(render.at("drawCalls").get<int>(), 0) << "frame " << i + 1;
+        EXPECT_GE(render.at("stateChanges").get<int>(), 0) << "frame " << i + 1;
+        EXPECT_GE(render.at("cpuMs").get<double>(), 0.0) << "frame " << i + 1;
+        drawn[i].erase("render");
+        EXPECT_EQ(drawn[i], plain[i]) << "frame " << i + 1;
+    }
 }
 
 }  // namespace

@@ -58,6 +58,13 @@ ScriptEvent App(Engine::AppLifecycle state) {
     return event;
 }
 
+ScriptEvent FocusLost() {
+    ScriptEvent event;
+    event.kind = ScriptEvent::Kind::App;
+    event.focus = false;
+    return event;
+}
+
 // A copy of the shipped assets whose full-screen advertisements come from the network, on quick
 // stand-in timings, in a session of 0.05 s frames.
 class NetworkAdRunTest : public ::testing::Test {
@@ -148,6 +155,22 @@ TEST_F(NetworkAdRunTest, AnInterstitialOnScreenHoldsTheGameUntilItsCloseControlI
     EXPECT_EQ(line["sdk"]["shown"], nullptr);
     EXPECT_FALSE(soundPaused);
     EXPECT_LT(session->Step({})["timeLeft"].get<double>(), held) << "the countdown runs again";
+}
+
+TEST_F(NetworkAdRunTest, SoundStaysPausedAfterTheAdWhenTheGamePausedBehindIt) {
+    Start();
+    StepUntil([](const json& l) { return l["ads"]["providers"]["AdMob"]["interstitialLoaded"]; });
+    session->Step({AdsEvent(TangleHop::AdsOperation::ShowInterstitial)});
+    session->Step({FocusLost()});  // the pause menu pauses the game and its sound
+    StepUntil([](const json& l) { return l["sdk"]["closeAvailable"] == true; });
+    session->Step({});
+    session->Step({Click("AdNetworkCloseButton")});
+    StepUntil([](const json& l) { return !l["ads"]["answers"].empty(); });
+    session->Step({});
+    EXPECT_TRUE(soundPaused) << "the pause menu still holds it";
+    session->Step({Click("ResumeButton")});
+    session->Step({});
+    EXPECT_FALSE(soundPaused);
 }
 
 TEST_F(NetworkAdRunTest, ARewardedVideoPlayedToItsEndAnswersTrue) {

@@ -234,6 +234,22 @@ TEST_P(LayoutTest, TheHomeButtonStaysInTheTopBarClearOfTheLabels) {
         EXPECT_FALSE(Overlap(home, RectOf(label))) << label;
 }
 
+TEST_P(LayoutTest, TheTopBarButtonsKeepClearOfEachOtherAndOfTheLabels) {
+    ASSERT_TRUE(world.LoadSceneNow("Game"));
+    const Engine::UiRect bar = RectOf("TopBar");
+    const char* const buttons[] = {"HintButton", "PauseButton", "HomeButton"};
+    for (const char* button : buttons) {
+        const Engine::UiRect rect = RectOf(button);
+        EXPECT_TRUE(bar.Contains(rect.min) && bar.Contains(rect.max)) << button;
+        for (const char* label : {"CurrentLevelText", "TimerBack", "Hint"})
+            EXPECT_FALSE(Overlap(rect, RectOf(label))) << button << " and " << label;
+        for (const char* other : buttons) {
+            if (other == button) continue;
+            EXPECT_FALSE(Overlap(rect, RectOf(other))) << button << " and " << other;
+        }
+    }
+}
+
 TEST_P(LayoutTest, TheTurningBoardAndTheButtonsFitOnScreenFromEveryMount) {
     ASSERT_TRUE(world.LoadSceneNow("Title"));
     world.Step(1.0f / 60.0f);

@@ -1,4 +1,5 @@
-// The log's listener list changing while other threads write. This binary carries the label
+// The log's listeners under concurrent writers, and its listener list changing while other
+// threads write. This binary carries the label
 // "threads", so it also runs under the thread sanitizer.
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -122,6 +124,50 @@ TEST(LogThreadsTest, ListenersComeAndGoWhileOtherThreadsWrite) {
         EXPECT_EQ(seen.fault, "") << "a listener lost or reordered a writer's lines, round "
                                   << round;
     }
+}
+
+TEST(LogTest, ListenersSeeEveryWholeLineFromSeveralThreads) {
+    constexpr int THREADS = 4;
+    constexpr int LINES = 2000;
+    Log::SetEcho(false);
+    std::mutex mutex;
+    std::map<std::string, int> seen;
+    std::atomic<int> warnings{0};
+    const int counter = Log::AddListener([&](LogLevel level, std::string_view line) {
+        std::lock_guard lock(mutex);
+        seen[std::string(line)]++;
+        if (level == LogLevel::Warning) warnings++;
+    });
+    std::atomic<int> second{0};
+    const int other = Log::AddListener([&](LogLevel, std::string_view) { second++; });
+
+    std::vector<std::thread> writers;
+    for (int t = 0; t < THREADS; ++t) {
+        writers.emplace_back([t] {
+            for (int i = 0; i < LINES; ++i) {
+                const std::string line = "thread " + std::to_string(t) + " line " +
+                                         std::to_string(i) + std::string(40, 'x');
+                if (i % 2) {
+                    Log::Warning(line);
+                } else {
+                    Log::Info(line);
+                }
+            }
+        });
+    }
+    for (auto& w : writers)
+        w.join();
+    Log::RemoveListener(counter);
+    Log::RemoveListener(other);
+    Log::Error("after removal");
+    Log::SetEcho(true);
+
+    EXPECT_EQ(seen.size(), static_cast<size_t>(THREADS * LINES)) << "no line lost or torn";
+    for (const auto& [line, count] : seen)
+        ASSERT_EQ(count, 1) << line;
+    EXPECT_EQ(warnings.load(), THREADS * LINES / 2);
+    EXPECT_EQ(second.load(), THREADS * LINES);
+    EXPECT_FALSE(seen.contains("after removal"));
 }
 
 }  // namespace

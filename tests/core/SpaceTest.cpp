@@ -2,7 +2,10 @@
 // y), the camera's screen mapping and the seeded random numbers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <set>
@@ -93,6 +96,104 @@ TEST(TransformTest, ReparentingKeepsLocalValuesAndFindWalksNames) {
     EXPECT_EQ(a->transform.GetChild(0), &b->transform);
     EXPECT_EQ(a->transform.GetChild(1), nullptr);
     EXPECT_EQ(world.RootObjects(), std::vector<GameObject*>{a});
+}
+
+// The world matrix straight from the local values up the chain, as a check on the kept one.
+Engine::Mat4 ChainMatrix(const GameObject* object) {
+    Engine::Mat4 m(1.0f);
+    for (const GameObject* o = object; o; o = o->parent())
+        m = o->transform.LocalMatrix() * m;
+    return m;
+}
+
+void ExpectWorldValuesFresh(const GameObject* object) {
+    const Engine::Mat4 expected = ChainMatrix(object);
+    const Engine::Mat4& kept = object->transform.LocalToWorldMatrix();
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r)
+            EXPECT_NEAR(kept[c][r], expected[c][r], 1e-5f)
+                << object->name << " [" << c << "][" << r << "]";
+    }
+    ExpectNear(object->transform.position(), Vec3(expected[3]));
+    ExpectNear(object->transform.forward(), glm::normalize(Vec3(expected[2])));
+}
+
+// Each change lands on world values that were already asked for (and so kept) below it.
+TEST(TransformTest, KeptWorldValuesFollowEveryChangeAboveAndAfterReparenting) {
+    World world;
+    GameObject* board = world.CreateObject("Board");
+    GameObject* other = world.CreateObject("Other");
+    GameObject* snake = world.CreateObject("Snake", board);
+    GameObject* eye = world.CreateObject("Eye", snake);
+    other->transform.localPosition = {-3, 1, 0};
+    eye->transform.localPosition = {0.5f, 0, 0.25f};
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"board moved",
+         [&] {
+             board->transform.localPosition = {1, 2, 3};
+         }},
+        {"board turned",
+         [&] {
+             board->transform.SetLocalEulerAngles({0, 90, 0});
+         }},
+        {"snake scaled", [&] { snake->transform.localScale = Vec3(2.0f, 1.0f, 0.5f); }},
+        {"snake set to a world position",
+         [&] {
+             snake->transform.SetPosition({4, 0, 4});
+         }},
+        {"snake moved under another root", [&] { snake->SetParent(other); }},
+        {"other turned after the move",
+         [&] {
+             other->transform.SetLocalEulerAngles({30, 0, 0});
+         }},
+        {"snake made a root", [&] { snake->SetParent(nullptr); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        ExpectWorldValuesFresh(eye);
+        change();
+        ExpectWorldValuesFresh(snake);
+        ExpectWorldValuesFresh(eye);
+        // SetPosition inverts the parent's kept matrix: it must be the moved parent's.
+        eye->transform.SetPosition({0.5f, 0.25f, -1});
+        ExpectNear(eye->transform.position(), {0.5f, 0.25f, -1}, 1e-4f);
+    }
+}
+
+TEST(TransformTest, ActiveInHierarchyFollowsActivationAndReparenting) {
+    World world;
+    GameObject* root = world.CreateObject("Root");
+    GameObject* hidden = world.CreateObject("Hidden");
+    GameObject* middle = world.CreateObject("Middle", root);
+    GameObject* leaf = world.CreateObject("Leaf", middle);
+    hidden->SetActive(false);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool middleActive, leafActive;
+    };
+    const std::vector<Step> steps = {
+        {"root deactivated", [&] { root->SetActive(false); }, false, false},
+        {"leaf deactivated below an inactive root", [&] { leaf->SetActive(false); }, false, false},
+        {"root reactivated", [&] { root->SetActive(true); }, true, false},
+        {"leaf reactivated", [&] { leaf->SetActive(true); }, true, true},
+        {"middle moved under a hidden object", [&] { middle->SetParent(hidden); }, false, false},
+        {"hidden object shown", [&] { hidden->SetActive(true); }, true, true},
+        {"middle made a root", [&] { middle->SetParent(nullptr); }, true, true},
+        {"middle moved back under an inactive root",
+         [&] {
+             root->SetActive(false);
+             middle->SetParent(root);
+         },
+         false, false},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(middle->activeInHierarchy(), step.middleActive) << step.name;
+        EXPECT_EQ(leaf->activeInHierarchy(), step.leafActive) << step.name;
+        EXPECT_EQ(world.CreateObject("New", leaf)->activeInHierarchy(), step.leafActive)
+            << step.name << ": a child made now";
+    }
 }
 
 struct CameraCase {

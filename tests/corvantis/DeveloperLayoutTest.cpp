@@ -51,7 +51,7 @@ protected:
 TEST_P(DeveloperLayout, TheDeveloperButtonStaysInTheTopBarClearOfItsLabels) {
     const Engine::UiRect button = RectOf("DeveloperButton");
     EXPECT_TRUE(Inside(button, RectOf("TopBar")));
-    for (const char* label : {"CurrentLevelText", "TimerBack", "Hint"})
+    for (const char* label : {"CurrentLevelText", "TimerBack", "Hint", "HintButton"})
         EXPECT_FALSE(Overlap(button, RectOf(label))) << label;
     // The home button joins the top bar from another branch; checked wherever it is there.
     if (const Engine::GameObject* home = world.Find("HomeButton")) {

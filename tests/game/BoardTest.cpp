@@ -441,8 +441,9 @@ TEST_P(HalfCellTest, ExactHalvesGoToTheEvenCell) {
     t.localPosition = {GetParam().colUnits * CELL, 5.0f, -GetParam().rowUnits * CELL};
     const Vec3 centre(270.0f, 480.0f, 0.0f);
     const Vec3 hit = Board()->ScreenToWorld(centre);
-    ASSERT_EQ(hit.x, t.localPosition.x) << "the hit must be exact for this test to mean much";
-    ASSERT_EQ(hit.z, t.localPosition.z);
+    ASSERT_EQ(hit.x, t.localPosition.value().x)
+        << "the hit must be exact for this test to mean much";
+    ASSERT_EQ(hit.z, t.localPosition.value().z);
     EXPECT_EQ(Board()->ScreenToGrid(centre), GetParam().expected);
 }
 

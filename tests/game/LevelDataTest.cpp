@@ -2,7 +2,14 @@
 // is not JSON or members of the wrong JSON type, and the colour palette.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "game/LevelData.h"
 #include "game/TangleColors.h"
@@ -224,6 +231,125 @@ TEST(ParseLevelTest, NoInputCrashesIt) {
             EXPECT_TRUE(level || !error.empty()) << text;
         }
     }
+}
+
+// ParseLevel reads plain files with a quick reader of its own and leaves the rest to the general
+// JSON reader (ParseLevelFully). Whichever reads a text, the record or the error is the same.
+struct SameReadingCase {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const SameReadingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Everything of a record, field by field, for comparing two readings.
+std::string Describe(const std::optional<LevelData>& level, const std::string& error) {
+    if (!level) return "no record: " + error;
+    std::ostringstream out;
+    out.precision(9);
+    out << level->cols << "x" << level->rows << " t=" << level->timeLimit << " holes:";
+    for (const auto& h : level->holes)
+        out << " [" << h.colorKey << "@" << h.position.x << "," << h.position.y << "]";
+    out << " snakes:";
+    for (const auto& s : level->snakes) {
+        out << " [" << s.colorKey << (s.canMoveByTail ? " tail" : " head");
+        for (const auto& c : s.segments)
+            out << " " << c.x << "," << c.y;
+        out << "]";
+    }
+    out << " walls:";
+    for (const auto& c : level->obstacles)
+        out << " " << c.x << "," << c.y;
+    return out.str();
+}
+
+class SameReadingTest : public ::testing::TestWithParam<SameReadingCase> {};
+
+TEST_P(SameReadingTest, QuickAndFullReadersAgree) {
+    std::string quickError, fullError;
+    std::vector<std::string> quickWarnings, fullWarnings;
+    const auto quick = ParseLevel(GetParam().text, &quickError, &quickWarnings);
+    const auto full = Brisklane::ParseLevelFully(GetParam().text, &fullError, &fullWarnings);
+    EXPECT_EQ(Describe(quick, quickError), Describe(full, fullError));
+    EXPECT_EQ(quickWarnings, fullWarnings);
+}
+
+const char* const SNAKE = R"("snakes": [{"colorKey": "red", "canMoveByTail": false,
+    "segments": [{"x": 1, "y": 2}, {"x": 1, "y": 3}]}])";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SameReadingTest,
+    ::testing::Values(
+        SameReadingCase{"Plain", std::string("{\"cols\": 8, \"rows\": 11, \"timeLimit\": 130, ") +
+                                     SNAKE + R"(, "holes": [{"colorKey": "red", "position":
+                                     {"x": 0, "y": 0}}], "obstacles": [{"x": 4, "y": 5}]})"},
+        SameReadingCase{"TightAndTabbed", "{\"cols\":3,\t\"rows\":\r\n4,\"obstacles\":[]}"},
+        SameReadingCase{"FractionalTime", R"({"timeLimit": 90.123456789})"},
+        SameReadingCase{"ExponentTime", R"({"timeLimit": 1.5e2})"},
+        SameReadingCase{"NegativeZero", R"({"cols": -0, "timeLimit": -0})"},
+        SameReadingCase{"HugeTime", R"({"timeLimit": 123456789012345678901234567890})"},
+        SameReadingCase{"OverflowingTime", R"({"timeLimit": 1e999})"},
+        SameReadingCase{"IntegerAsFraction", R"({"cols": 7.0})"},
+        SameReadingCase{"IntegerWithExponent", R"({"rows": 1e1})"},
+        SameReadingCase{"TenDigitInteger", R"({"cols": 2147483647, "rows": -2147483648})"},
+        SameReadingCase{"GridAtItsLimits", R"({"cols": 200, "rows": 0})"},
+        SameReadingCase{"GridBeyondItsLimit", R"({"cols": 201})"},
+        SameReadingCase{"NegativeGrid", R"({"rows": -1})"},
+        SameReadingCase{"CellsAtAndBeyondTheLimit",
+                        R"({"obstacles": [{"x": -10000, "y": 10000}, {"x": 10001}]})"},
+        SameReadingCase{"CellsOutsideTheGrid",
+                        R"({"cols": 3, "rows": 3, "holes": [{"position": {"x": 5, "y": 1}}],
+                            "obstacles": [{"x": -1, "y": 0}]})"},
+        SameReadingCase{"TimeAtTheLimit", R"({"timeLimit": -86400})"},
+        SameReadingCase{"TimeBeyondTheLimit", R"({"timeLimit": 86400.0001})"},
+        SameReadingCase{"ZeroTime", R"({"timeLimit": 0})"},
+        SameReadingCase{"NestedToTheLimit",
+                        "{\"meta\": " + std::string(15, '[') + std::string(15, ']') + "}"},
+        SameReadingCase{"NestedOneTooDeep",
+                        "{\"meta\": " + std::string(16, '[') + std::string(16, ']') + "}"},
+        SameReadingCase{"NestedTooDeep", R"({"meta": [[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]})"},
+        SameReadingCase{"BeyondThirtyTwoBits", R"({"cols": 2147483648})"},
+        SameReadingCase{"LeadingZero", R"({"cols": 07})"},
+        SameReadingCase{"NullColour", R"({"holes": [{"colorKey": null}]})"},
+        SameReadingCase{"EscapedColour", R"({"holes": [{"colorKey": "r\u0065d"}]})"},
+        SameReadingCase{"NonAsciiColour", "{\"holes\": [{\"colorKey\": \"gr\xc3\xbcn\"}]}"},
+        SameReadingCase{"BrokenUtf8", "{\"holes\": [{\"colorKey\": \"\xc3\"}]}"},
+        SameReadingCase{"DuplicateTopMember", R"({"cols": 3, "cols": 5})"},
+        SameReadingCase{"DuplicateCellMember", R"({"obstacles": [{"x": 1, "x": 2}]})"},
+        SameReadingCase{"UnknownMembersOfEveryKind",
+                        R"({"name": "L", "meta": {"a": [1, 2.5, true, null, {"b": "c"}]},
+                            "obstacles": [{"x": 1, "y": 2, "note": [[]]}]})"},
+        SameReadingCase{"WrongTypeInSnake", R"({"snakes": [{"canMoveByTail": "yes"}]})"},
+        SameReadingCase{"NullPosition", R"({"holes": [{"position": null}]})"},
+        SameReadingCase{"TrailingComma", R"({"obstacles": [{"x": 1},]})"},
+        SameReadingCase{"TrailingText", R"({"cols": 3} x)"},
+        SameReadingCase{"TwoDocuments", R"({"cols": 3} {"cols": 4})"},
+        SameReadingCase{"ByteOrderMark", "\xef\xbb\xbf{\"cols\": 4}"},
+        SameReadingCase{"Comment", "{\"cols\": 4 /* four */}"},
+        SameReadingCase{"Truncated", std::string("{\"cols\": 8, ") + SNAKE},
+        SameReadingCase{"NulAfterTheObject", std::string("{\"cols\": 4}\0", 12)},
+        SameReadingCase{"TopLevelArray", "[]"}, SameReadingCase{"Empty", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SameReadingTest, EveryShippedLevelReadsTheSameBothWays) {
+    const std::filesystem::path folder =
+        std::filesystem::path(TANGLEHOP_SOURCE_DIR) / "assets/Levels";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+        std::string quickError, fullError;
+        std::vector<std::string> quickWarnings, fullWarnings;
+        EXPECT_EQ(Describe(ParseLevel(text, &quickError, &quickWarnings), quickError),
+                  Describe(Brisklane::ParseLevelFully(text, &fullError, &fullWarnings), fullError))
+            << entry.path();
+        EXPECT_EQ(quickWarnings, fullWarnings) << entry.path();
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST(TangleColorsTest, KnownKeysGiveThePaletteAndOthersGrey) {

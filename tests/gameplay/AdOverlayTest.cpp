@@ -187,7 +187,7 @@ TEST_P(BannerClearance, NothingOfTheGameLiesUnderTheBanner) {
     }
     EXPECT_FALSE(Overlap(topBar, boosterBar));
     for (const char* button : {"TimeFreezer_PowerUp", "WallDestroyer_PowerUp", "Wing_PowerUp",
-                               "PauseButton", "HomeButton"}) {
+                               "HintButton", "PauseButton", "HomeButton"}) {
         const UiRect rect = rectOf(button);
         EXPECT_TRUE(inside(rect)) << button << " at " << Describe(rect);
         EXPECT_TRUE(inside(rect) &&

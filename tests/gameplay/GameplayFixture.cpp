@@ -144,9 +144,11 @@ json GameplayFixture::ShippedScene(const std::string& name) {
 }
 
 std::unique_ptr<HeadlessSession> GameplayFixture::StartSession(float dt,
-                                                               const std::string& firstScene) {
+                                                               const std::string& firstScene,
+                                                               bool traced) {
     SessionConfig config;
     config.firstScene = firstScene;
+    config.traced = traced;
     config.dataDir = dataDir_.string();
     config.prefsFile = prefsFile_.string();
     config.dt = dt;

@@ -55,9 +55,11 @@ protected:
     std::vector<json> Play(const std::vector<ScriptEvent>& events, int frames,
                            float dt = 1.0f / 60.0f);
 
-    // A started session on the fixture's data, for tests that look into the world.
+    // A started session on the fixture's data, for tests that look into the world. An untraced
+    // session keeps no log lines or sounds for trace lines, as the runner without --trace.
     std::unique_ptr<HeadlessSession> StartSession(float dt = 1.0f / 60.0f,
-                                                  const std::string& firstScene = "Boot");
+                                                  const std::string& firstScene = "Boot",
+                                                  bool traced = true);
 
     // The game scene as shipped, for tests that edit it.
     static json ShippedScene(const std::string& name);

@@ -191,7 +191,9 @@ TEST_F(GameplayFixture, CameraKeepsFramingTheWonBoardUntilTheNextOneStarts) {
                  LevelJson(9, 13, 90, {{"pink", {{0, 0}}}}, {{"pink", 8, 12}})});
     auto session = StartSession(0.05f);
     Engine::World& world = session->world();
-    auto cameraPosition = [&] { return world.Find("Main Camera")->transform.localPosition; };
+    auto cameraPosition = [&]() -> Engine::Vec3 {
+        return world.Find("Main Camera")->transform.localPosition;
+    };
     // The banner that the first advertisements show moves the board; it is up from here on.
     StepUntilAdsStarted(*session);
     session->Step({Down(0, 1, 1)});

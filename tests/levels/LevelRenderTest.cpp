@@ -78,7 +78,7 @@ TEST_F(LevelPictures, SheetPutsEveryLevelOfAFolderInRows) {
     int h = 0;
     ASSERT_TRUE(Size(sheet, w, h));
     EXPECT_EQ(w, 8 + 2 * (135 + 8));       // two pictures a row, a quarter of the screen
-    EXPECT_EQ(h, 8 + 2 * (240 + 22 + 8));  // two rows, each with its caption
+    EXPECT_EQ(h, 8 + 2 * (240 + 32 + 8));  // two rows, each with its caption
     EXPECT_NE(out_.str().find(": 3 of 3 levels"), std::string::npos) << out_.str();
     EXPECT_EQ(RunLevelCheck({"sheet", "--columns", "0", "x", sheet}, out_, err_), 2);
 }

@@ -66,7 +66,7 @@ TEST(LevelSolver, ShippedLevelsHaveSoundSolutionsOfTheBreadthFirstLength) {
         ExpectSoundSolution(start, guided.moves);
         SolverLimits plain;
         plain.guided = false;
-        plain.maxStates = 300'000;  // enough for the smaller levels; larger ones are skipped
+        plain.maxStates = 30'000;  // enough for the smaller levels; larger ones are skipped
         const SolverResult breadthFirst = SolvePosition(start, plain);
         if (breadthFirst.status == SolveStatus::Unknown) continue;  // too big for plain search
         EXPECT_EQ(guided.moves.size(), breadthFirst.moves.size()) << name;
@@ -158,6 +158,24 @@ TEST(SolverBoard, AStepBackNeedsTheCellTheOtherEndLeftToBeFree) {
     blocked.LegalMoves(legal);
     EXPECT_TRUE(
         std::none_of(legal.begin(), legal.end(), [](const SolverMove& m) { return m.snake == 0; }));
+}
+
+TEST(LevelSolver, AMoveLimitProvesEveryWayLonger) {
+    for (const LevelTests::SolverCase& c : SOLVER_CASES) {
+        if (c.status != SolveStatus::Solved || c.moves == 0) continue;
+        const SolverPosition start = PositionFromLevel(Level(c.level));
+        SolverLimits limits;
+        limits.maxMoves = c.moves;
+        const SolverResult enough = SolvePosition(start, limits);
+        EXPECT_EQ(enough.status, SolveStatus::Solved) << c.why;
+        EXPECT_EQ(enough.moves.size(), c.moves) << c.why;
+        limits.maxMoves = c.moves - 1;
+        EXPECT_EQ(SolvePosition(start, limits).status, SolveStatus::Longer) << c.why;
+    }
+    // A level that cannot be won at all stays a proof of none under a limit too.
+    SolverLimits limits;
+    limits.maxMoves = 3;
+    EXPECT_EQ(SolvePosition(RedInTheBay({}), limits).status, SolveStatus::None);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Interface canvases drawn by the GL renderer: scaler and anchors at two screen sizes, the dim
-// look of a button that is not interactable, and labels with rich-text colours.
+// Interface canvases drawn by the GL renderer: scaler and anchors at two screen sizes, one draw
+// for several canvases, the dim look of a button that is not interactable, and labels with
+// rich-text colours.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,6 +88,34 @@ TEST_F(UiRenderTest, OverlayCanvasesStackBySortingOrderOverWorldCanvases) {
     // The world canvas, 3 units across with the camera showing 4, is seen around the overlays.
     EXPECT_EQ(Pixel(WIDTH / 2 + 22, HEIGHT / 2), Color(0, 0, 1, 1));
     EXPECT_EQ(Pixel(WIDTH - 2, HEIGHT / 2), Color(0, 0, 0, 1));
+}
+
+// Labels and images of several overlay canvases come from one atlas: one draw for them all,
+// the canvas of the higher order still over the other.
+TEST_F(UiRenderTest, OverlayLabelsAndImagesOfSeveralCanvasesAreOneDraw) {
+    auto icon = std::make_shared<Engine::Texture2D>(8, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x)
+            icon->SetPixel(x, y, Color(1, 1, 0, 1));
+    }
+    icon->Apply();
+    for (int order : {2, 1}) {
+        GameObject* canvas = AddCanvas();
+        canvas->GetComponent<Engine::Canvas>()->sortingOrder = order;
+        AddElement(canvas, {0.5f, 0.5f}, {30.0f / order, 30.0f / order})
+            ->AddComponent<Engine::Image>()
+            ->color = order == 2 ? Color(1, 0, 0, 1) : Color(0, 1, 0, 1);
+        AddElement(canvas, {0.0f, 0.0f}, {16, 16})->AddComponent<Engine::Image>()->sprite =
+            Engine::Sprite::Create(icon, {0, 0, 8, 8}, {0.5f, 0.5f});
+        auto* label = AddElement(canvas, {0.5f, 1.0f}, {60, 20})->AddComponent<Engine::Text>();
+        label->text = "Level 7";
+        label->fontSize = 14;
+    }
+    Render();
+    EXPECT_EQ(renderer_->drawCalls(), 1);
+    EXPECT_EQ(Pixel(WIDTH / 2, HEIGHT / 2), Color(1, 0, 0, 1)) << "order 2 over order 1";
+    EXPECT_EQ(Pixel(WIDTH / 2 + 11, HEIGHT / 2), Color(0, 1, 0, 1)) << "order 1 around it";
+    EXPECT_EQ(Pixel(3, 3), Color(1, 1, 0, 1)) << "the icon from the atlas";
 }
 
 // Content larger than its scroll view shows only inside the view, also on a scaled canvas.

@@ -2,7 +2,9 @@
 // camera, round line caps, drawing order, batching and shadows.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+#include <span>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -62,6 +64,15 @@ protected:
         renderer->material = std::make_shared<Engine::Material>(Engine::Shader::Find("Lit"));
         renderer->material->color = color;
         return renderer;
+    }
+
+    // Lit unit cubes at these x (on the ground, seen from above) with black gaps between them.
+    void ExpectCubesWithGaps(const Engine::Camera& camera, std::span<const float> xs) const {
+        for (const float x : xs) {
+            EXPECT_GT(Brightness(PixelAt(camera.WorldToScreenPoint({x, 0.5f, 0}))), 0.2f) << x;
+            EXPECT_EQ(PixelAt(camera.WorldToScreenPoint({x + 1.0f, 0.5f, 0})), Color(0, 0, 0, 1))
+                << "the gap after the cube at " << x;
+        }
     }
 };
 
@@ -293,15 +304,71 @@ TEST_F(WorldRenderTest, SharedMeshAndMaterialDrawAsInstances) {
     }
     AddCube({0, 0, 2}, Vec3(1.0f), RED);
     Render();
-    EXPECT_EQ(renderer_->drawCalls(), 2);
-    for (const float x : xs) {
-        EXPECT_GT(Brightness(PixelAt(camera->WorldToScreenPoint({x, 0.5f, 0}))), 0.2f) << x;
-        EXPECT_EQ(PixelAt(camera->WorldToScreenPoint({x + 1.0f, 0.5f, 0})), Color(0, 0, 0, 1))
-            << "the gap after the cube at " << x;
-    }
+    EXPECT_EQ(renderer_->drawCalls(), 3) << "the instances, the red cube, the copy into the frame";
+    ExpectCubesWithGaps(*camera, xs);
     const Color red = PixelAt(camera->WorldToScreenPoint({0, 0.5f, 2}));
     EXPECT_GT(red.x, 0.2f);
     EXPECT_EQ(red.y, 0.0f);
+}
+
+// Different meshes of one material are one draw, each where its object is.
+TEST_F(WorldRenderTest, DifferentMeshesOfOneMaterialDrawAsOne) {
+    const Engine::Camera* camera = AddCamera(true, {0, 10, 0}, {90, 0, 0}, 3.0f);
+    world_.CreateObject("Light")->AddComponent<Engine::Light>()->shadows =
+        Engine::LightShadows::None;
+    auto material = std::make_shared<Engine::Material>(Engine::Shader::Find("Lit"));
+    const float xs[] = {-2.0f, 0.0f, 2.0f};
+    for (const float x : xs)
+        AddCube({x, 0, 0}, Vec3(1.0f), WHITE)->material = material;  // a cube mesh each
+    Render();
+    EXPECT_EQ(renderer_->drawCalls(), 2) << "the merged cubes and the copy into the frame";
+    ExpectCubesWithGaps(*camera, xs);
+}
+
+// While nothing opaque changes, a frame copies the opaque part kept from the last one; moving,
+// recolouring or reshaping a mesh, or turning the camera, draws it anew.
+TEST_F(WorldRenderTest, OpaquePartIsKeptUntilSomethingInItChanges) {
+    Engine::Camera* camera = AddCamera(true, {0, 10, 0}, {90, 0, 0}, 3.0f);
+    world_.CreateObject("Light")->AddComponent<Engine::Light>();
+    Engine::MeshRenderer* cube = AddCube({0, 0, 0}, Vec3(1.0f), WHITE);
+    AddCube({0, -1, 0}, Vec3(6.0f, 0.1f, 6.0f), BLUE);  // a floor that takes the shadow
+    Render();
+    const std::vector<uint8_t> first = pixels_;
+    const int drawn = renderer_->drawCalls();
+    Render();
+    EXPECT_EQ(pixels_, first) << "the kept picture is the same";
+    EXPECT_EQ(renderer_->drawCalls(), 1) << "only the copy";
+    EXPECT_LT(renderer_->drawCalls(), drawn);
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"moved",
+         [&] {
+             cube->transform().localPosition = {1.5f, 0, 0};
+         }},
+        {"recoloured", [&] { cube->material->color = RED; }},
+        {"reshaped",
+         [&] {
+             auto mesh = cube->gameObject().GetComponent<Engine::MeshFilter>()->mesh;
+             for (Vec3& v : mesh->vertices)
+                 v.x *= 0.5f;
+             mesh->MarkChanged();
+         }},
+        {"camera turned",
+         [&] {
+             camera->transform().SetLocalEulerAngles({90, 45, 0});
+         }},
+    };
+    for (const Change& change : changes) {
+        const std::vector<uint8_t> before = pixels_;
+        change.apply();
+        Render();
+        EXPECT_GT(renderer_->drawCalls(), 1) << change.name;
+        EXPECT_NE(pixels_, before) << change.name;
+    }
 }
 
 // A mesh with the sprite shader is not lit: its pixels are the material's colour exactly.

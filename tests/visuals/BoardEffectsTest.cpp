@@ -29,8 +29,8 @@ protected:
     // Advances the record by dt and returns the scale factor applied to both sprites.
     float Step(float dt) {
         TangleHopGame::AnimateHole(hole_, dt);
-        const float k = ring_->transform.localScale.x / hole_.ringBaseScale.x;
-        EXPECT_NEAR(center_->transform.localScale.x / hole_.centerBaseScale.x, k, 1e-6f);
+        const float k = ring_->transform.localScale.value().x / hole_.ringBaseScale.x;
+        EXPECT_NEAR(center_->transform.localScale.value().x / hole_.centerBaseScale.x, k, 1e-6f);
         return k;
     }
 
@@ -49,7 +49,8 @@ TEST_F(HoleAnimation, BounceGrowsToItsPeakThenShrinksBackAndGoesIdle) {
     EXPECT_EQ(hole_.bounceTimer, -1.0f);
     ring_->transform.localScale = Vec3(0.5f);
     TangleHopGame::AnimateHole(hole_, 0.1f);
-    EXPECT_EQ(ring_->transform.localScale.x, 0.5f) << "an idle record leaves the scales alone";
+    EXPECT_EQ(ring_->transform.localScale.value().x, 0.5f)
+        << "an idle record leaves the scales alone";
 }
 
 TEST_F(HoleAnimation, BounceRestartedDuringItsShrinkGrowsAgainFromOne) {
@@ -82,7 +83,7 @@ TEST_F(HoleAnimation, MissingSpritesAreSkipped) {
     world_.Step(0.0f);
     hole_.bounceTimer = 0.0f;
     TangleHopGame::AnimateHole(hole_, 0.04f);
-    EXPECT_NEAR(center_->transform.localScale.x / hole_.centerBaseScale.x, 1.09f, 1e-5f);
+    EXPECT_NEAR(center_->transform.localScale.value().x / hole_.centerBaseScale.x, 1.09f, 1e-5f);
 }
 
 }  // namespace

@@ -137,8 +137,8 @@ TEST_F(BoardSceneTest, HoleIsARingUnderADarkCentreAndTheLaterHoleOfAColourKeepsT
     ASSERT_TRUE(ring && centre);
     EXPECT_EQ(ring->sortingOrder, 2);
     EXPECT_EQ(centre->sortingOrder, 3);
-    EXPECT_NEAR(rings[0]->transform.localScale.x, 0.85f * CELL, 1e-6f);
-    EXPECT_NEAR(centres[0]->transform.localScale.x, 0.65f * CELL, 1e-6f);
+    EXPECT_NEAR(rings[0]->transform.localScale.value().x, 0.85f * CELL, 1e-6f);
+    EXPECT_NEAR(centres[0]->transform.localScale.value().x, 0.65f * CELL, 1e-6f);
     EXPECT_NEAR(centre->color.x, 30 / 255.0f, 1e-6f);
 
     ASSERT_EQ(board.holeRecords().size(), 1u);

@@ -65,6 +65,7 @@ std::string Verdict(const LevelReport& report, const SolverLimits& options) {
         case SolveStatus::Unknown:
             return "FAIL, unknown: the search reached its cap of " +
                    std::to_string(options.maxStates) + " states";
+        case SolveStatus::Longer:  // levelcheck sets no length limit
         case SolveStatus::Invalid:
             return "FAIL, not searched: the level's cells cannot be searched";
     }

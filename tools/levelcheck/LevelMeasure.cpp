@@ -61,23 +61,36 @@ LevelMeasure MeasureLevel(const LevelData& level, const SolverResult& solved,
         const size_t left = solved.moves.size() - i;
         board.LegalMoves(legal);
         m.choices += legal.size();
+        // A move is right when the rest can be done in one move less than from here.
+        limits.maxMoves = left - 1;
         for (const SolverMove& move : legal) {
             SolverBoard next = board;
             next.Apply(move);
-            const SolverResult after = solver.Solve(next.position(), limits);
-            if (after.status == SolveStatus::None) {
-                ++m.deadEnds;
-                ++m.wrongMoves;
-            } else if (after.status != SolveStatus::Solved) {
-                ++m.unsure;
-            } else if (after.moves.size() + 1 > left) {
-                ++m.wrongMoves;
-                if (after.startEstimate < estimate || move.entersHole) ++m.traps;
+            const SolverResult after = move.entersHole && next.Won()
+                                           ? SolverResult{SolveStatus::Solved, {}, 0, 0, 0.0}
+                                           : solver.Solve(next.position(), limits);
+            switch (after.status) {
+                case SolveStatus::Solved:
+                    break;
+                case SolveStatus::None:
+                    ++m.deadEnds;
+                    ++m.wrongMoves;
+                    break;
+                case SolveStatus::Longer:
+                    ++m.wrongMoves;
+                    if (after.startEstimate < estimate || move.entersHole) ++m.traps;
+                    break;
+                default:
+                    ++m.unsure;
+                    break;
             }
         }
         board.Apply(solved.moves[i]);
-        estimate = solver.Solve(board.position(), limits).startEstimate;
+        SolverLimits peek;
+        peek.maxStates = 1;
+        estimate = solver.Solve(board.position(), peek).startEstimate;
     }
+    limits.maxMoves = NO_MOVE_LIMIT;
     MeasureBoosters(level, m, solver, limits);
     m.grade = GradeOf(m);
     return m;

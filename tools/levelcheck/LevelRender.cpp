@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int THUMB_DIVISOR = 4;
-constexpr int CAPTION_HEIGHT = 22;
+constexpr int CAPTION_HEIGHT = 32;  // two lines
 constexpr int GAP = 8;
 
 // A scratch folder removed with this object.
@@ -294,15 +294,15 @@ int RunSheet(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
         PasteReduced(picture, THUMB_DIVISOR, sheet, x, y);
         const LevelReport report = CheckLevelFile(file, check);
-        std::string caption =
-            std::to_string(LevelManager::ExtractLevelNumber(file.stem().string()));
+        std::string title =
+            "Level " + std::to_string(LevelManager::ExtractLevelNumber(file.stem().string()));
+        std::string detail = "not solved";
         if (report.measure) {
-            caption += "  grade " + std::to_string(report.measure->grade) + "  " +
-                       std::to_string(report.measure->shortest) + " moves";
-        } else {
-            caption += "  not solved";
+            title += ", grade " + std::to_string(report.measure->grade);
+            detail = std::to_string(report.measure->shortest) + " moves";
         }
-        captions.Draw(sheet, x + 2, y + thumbH + 3, 15.0f, caption);
+        captions.Draw(sheet, x + 2, y + thumbH + 2, 13.0f, title);
+        captions.Draw(sheet, x + 2, y + thumbH + 16, 13.0f, detail);
     }
     if (!stbi_write_png(rest[1].c_str(), sheet.width, sheet.height, 4, sheet.rgba.data(),
                         sheet.width * 4)) {

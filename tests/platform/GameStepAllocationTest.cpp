@@ -1,0 +1,146 @@
+// A steady frame of the whole game makes no heap allocations of its own: the game scene's step
+// (input, updates, routines, the board and its visuals) and, where a GL context can be made,
+// the frame drawn as the window draws it. Steady frames: idle, a held drag that cannot move,
+// and a running booster. Allocations inside the GL driver's C code (malloc) are not operator
+// new and are not counted; its worker threads are not this thread. A move step and a slide-in
+// spawn their effect objects; the benchmark harness reports those frames' counts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/gl/GlContext.h"
+#include "engine/gl/GlRenderer.h"
+#include "tests/gameplay/GameplayFixture.h"
+#include "tests/platform/AllocationCounter.h"
+
+namespace PlatformTest {
+namespace {
+
+using TangleHop::ScriptEvent;
+using namespace TangleHop::Testing;
+
+constexpr int WIDTH = 540;
+constexpr int HEIGHT = 960;
+
+struct Counts {
+    long logic = 0;
+    long render = 0;
+};
+
+class GameStepAllocationTest : public GameplayFixture {
+protected:
+    void SetUp() override {
+        GameplayFixture::SetUp();
+        // Blue's head is boxed in by walls and its own body: a held drag on it cannot move.
+        WriteLevels({LevelJson(
+            7, 12, 600, {{"blue", {{3, 8}, {3, 9}, {3, 10}}, false}, {"green", {{6, 11}, {5, 11}}}},
+            {{"blue", 0, 11}, {"green", 0, 0}}, {{2, 8}, {4, 8}, {3, 7}})});
+        // Every booster's first-use popup seen already, so a click starts the booster.
+        std::ofstream(prefsFile_) << json{
+            {"BoosterSeen_Freeze", 1},
+            {"BoosterSeen_WallDestroy", 1},
+            {"BoosterSeen_Wing", 1}}.dump();
+        session_ = StartSession(1.0f / 60.0f, "Boot", false);
+        StepUntilAdsStarted(*session_);
+        std::string error;
+        context_ = Engine::OffscreenGl::Create(WIDTH, HEIGHT, &error);
+        if (context_) {
+            renderer_ = std::make_unique<Engine::GlRenderer>();
+            ASSERT_TRUE(renderer_->Init(&error)) << error;
+        }
+        session_->world().screen = {WIDTH, HEIGHT};
+        // Eleven seconds of the countdown, drawn twice a second: every digit has been laid out
+        // once, and the board's first frames and uploads are behind.
+        for (int i = 0; i < 22; ++i)
+            Frames({}, 30, nullptr, 29);
+    }
+
+    // Runs frames with these events in the first one, each drawn but the first `undrawn`;
+    // counted when `counts` is given.
+    void Frames(const std::vector<ScriptEvent>& first, int frames, Counts* counts = nullptr,
+                int undrawn = 0) {
+        for (int i = 0; i < frames; ++i) {
+            const std::vector<ScriptEvent>& events = i == 0 ? first : none_;
+            if (counts) StartCountingAllocations();
+            session_->Advance(events);
+            if (counts) counts->logic += StopCountingAllocations();
+            if (!renderer_ || i < undrawn) continue;
+            context_->Bind();
+            if (counts) StartCountingAllocations();
+            renderer_->RenderFrame(session_->world(), WIDTH, HEIGHT);
+            if (counts) counts->render += StopCountingAllocations();
+        }
+    }
+
+    void ExpectNone(const Counts& counts, const char* situation) {
+        EXPECT_EQ(counts.logic, 0) << situation << ": allocations in the game's step";
+        if (renderer_) {
+            EXPECT_EQ(counts.render, 0) << situation << ": allocations in the frame drawn";
+        }
+    }
+
+    std::unique_ptr<TangleHop::HeadlessSession> session_;
+    std::unique_ptr<Engine::OffscreenGl> context_;
+    std::unique_ptr<Engine::GlRenderer> renderer_;
+    const std::vector<ScriptEvent> none_;
+};
+
+TEST_F(GameStepAllocationTest, IdleFramesDoNotAllocate) {
+    Counts counts;
+    Frames({}, 120, &counts);
+    ExpectNone(counts, "idle");
+}
+
+TEST_F(GameStepAllocationTest, FramesOfAHeldDragDoNotAllocate) {
+    Frames({Down(1, 3, 8)}, 10);
+    json line;
+    session_->Describe(line);
+    ASSERT_EQ(line["drag"]["snake"], "blue") << "the press holds the snake";
+    const json segments = line["snakes"][0]["segments"];
+    Counts counts;
+    // The pointer wanders around the boxed-in head; the drag follows it and cannot step.
+    for (const auto& [col, row] : std::vector<std::pair<int, int>>{{3, 6}, {1, 7}, {5, 7}, {3, 5}})
+        Frames({Move(1, col, row)}, 15, &counts);
+    ExpectNone(counts, "held drag");
+    session_->Describe(line);
+    EXPECT_EQ(line["drag"]["snake"], "blue") << "still held";
+    EXPECT_EQ(line["snakes"][0]["segments"], segments) << "the boxed-in snake did not move";
+    Frames({Up(1, 3, 5)}, 5);
+}
+
+struct BoosterCase {
+    const char* button;
+    const char* traceKey;  // the board's trace member that tells the booster runs
+};
+
+void PrintTo(const BoosterCase& c, std::ostream* os) {
+    *os << c.button;
+}
+
+class RunningBoosterTest : public GameStepAllocationTest,
+                           public ::testing::WithParamInterface<BoosterCase> {};
+
+TEST_P(RunningBoosterTest, FramesWhileTheBoosterRunsDoNotAllocate) {
+    Frames({KeyPress(1, Engine::Key::U)}, 10);  // every booster unlocked
+    Frames({Click(1, GetParam().button)}, 30);
+    json line;
+    session_->Describe(line);
+    ASSERT_EQ(line[GetParam().traceKey], true) << "the booster runs";
+    Counts counts;
+    Frames({}, 90, &counts);
+    ExpectNone(counts, GetParam().button);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boosters, RunningBoosterTest,
+                         ::testing::Values(BoosterCase{"TimeFreezer_PowerUp", "_timeFrozen"},
+                                           BoosterCase{"WallDestroyer_PowerUp", "_breakingWall"}),
+                         [](const auto& info) { return std::string(info.param.button); });
+
+}  // namespace
+}  // namespace PlatformTest
