@@ -1,9 +1,12 @@
 #include "game/LevelData.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 
 #include "engine/core/Files.h"
@@ -349,8 +352,13 @@ private:
             out = static_cast<double>(whole);
             return true;
         }
-        const auto [ptr, ec] = std::from_chars(start, p_, out);
-        return ec == std::errc() && ptr == p_;
+        // strtod rather than from_chars: the browser build's C++ library parses no floating
+        // point with from_chars. Numbers are written with a point, as in the "C" locale.
+        const std::string text(start, p_);
+        char* stop = nullptr;
+        errno = 0;
+        out = std::strtod(text.c_str(), &stop);
+        return errno != ERANGE && stop == text.c_str() + text.size();
     }
 
     // "-"? then "0" or a digit 1-9 and more digits, as JSON writes an integer part.

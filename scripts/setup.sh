@@ -10,6 +10,7 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libegl-dev libgles-dev
   nlohmann-json3-dev libglm-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
+  emscripten chromium nodejs
 )
 
 missing=()
@@ -18,6 +19,12 @@ for pkg in "${PACKAGES[@]}"; do
     missing+=("$pkg")
   fi
 done
+
+# The browser test installs playwright-core with npm (npm ci); some Node.js builds bring npm
+# along, Debian's comes as a package of its own.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all packages present"

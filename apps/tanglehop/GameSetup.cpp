@@ -1,7 +1,5 @@
 #include "apps/tanglehop/GameSetup.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -55,21 +53,9 @@ std::optional<std::string> UnusablePrefsError(const AppOptions& options) {
            (kind == Kind::Folder ? " is a folder, not a file" : " is not a regular file");
 }
 
-namespace {
-
-std::string UserPrefsFile() {
-    char* dir = SDL_GetPrefPath("Brisklane", "TangleHop");
-    if (!dir) return "tanglehop-prefs.json";
-    std::string path = std::string(dir) + "prefs.json";
-    SDL_free(dir);
-    return path;
-}
-
-}  // namespace
-
 Engine::IOneShotTimer& WallClockTimer() {
     // Alive as long as the installed services, which are process-wide too.
-    static Engine::ThreadOneShotTimer timer;
+    static Engine::WallClockOneShotTimer timer;
     return timer;
 }
 

@@ -28,7 +28,9 @@ std::optional<std::string> MissingSceneError(const AppOptions& options);
 // The problem with --prefs when something other than a regular file is at its path (a folder,
 // say), which the store would refuse to touch.
 std::optional<std::string> UnusablePrefsError(const AppOptions& options);
-// Points the world at its assets and preferences file.
+// The player's preferences file on this platform (SdlUserFiles.cpp, WebUserFiles.cpp).
+std::string UserPrefsFile();
+// Points the world at its assets and preferences file (the player's when `prefsFile` is empty).
 void ConfigureWorld(Engine::World& world, const std::string& dataDir, const std::string& prefsFile);
 struct SdkStandIns {
     std::shared_ptr<Quillmoor::Sdk::ConsentStandIn> consent;

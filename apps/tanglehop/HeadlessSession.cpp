@@ -3,30 +3,20 @@
 #include <mutex>
 #include <optional>
 
-#include "apps/tanglehop/DevPanelTrace.h"
-#include "apps/tanglehop/ExampleTrace.h"
 #include "apps/tanglehop/GameSetup.h"
 #include "apps/tanglehop/MonetizationTrace.h"
 #include "apps/tanglehop/NetworkAdPause.h"
-#include "apps/tanglehop/OverlayTrace.h"
+#include "apps/tanglehop/ScreenTrace.h"
 #include "apps/tanglehop/SessionTimer.h"
-#include "apps/tanglehop/ShellTrace.h"
 #include "engine/core/AppState.h"
-#include "engine/core/Camera.h"
 #include "engine/core/LoadSceneOnStart.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Audio.h"
 #include "engine/ui/Button.h"
-#include "game/BoardCameraFit.h"
-#include "game/BoardTrace.h"
-#include "game/CameraSwitcher.h"
 #include "game/HintSearch.h"
 #include "game/LevelManager.h"
-#include "game/LoseWinPanelManager.h"
 #include "game/SoundManager.h"
-#include "game/TangleHopGame.h"
-#include "game/TitleCardSnake.h"
 #include "quillmoor/Monetization/Platform.h"
 #include "quillmoor/Sdk/AdNetworkStandIn.h"
 #include "quillmoor/Sdk/ConsentStandIn.h"
@@ -58,21 +48,6 @@ private:
     int id_ = 0;
 };
 
-// The screen point (pixels from the bottom-left) of a cell's centre on the board on screen.
-Engine::Vec2 CellToScreen(const Engine::World& world, Engine::Cell cell) {
-    using Brisklane::TangleHopGame;
-    const Engine::Camera* camera = Engine::Camera::main();
-    const auto size = Brisklane::BoardCameraFit::BoardSize(world);
-    if (!camera || !size) {
-        Engine::Log::Warning("Script: no main camera or no level to place a cell on");
-        return {0.0f, 0.0f};
-    }
-    const Engine::Vec3 point = Brisklane::CellCentre(TangleHopGame::GridOriginFor(size->x, size->y),
-                                                     TangleHopGame::CELL_SIZE, cell);
-    const Engine::Vec3 screen = camera->WorldToScreenPoint(point);
-    return {screen.x, screen.y};
-}
-
 // A click on the button of the first active object with that name, as a pointer would give.
 void ClickButton(Engine::World& world, const std::string& name) {
     Engine::GameObject* object = world.Find(name);
@@ -82,13 +57,6 @@ void ClickButton(Engine::World& world, const std::string& name) {
         return;
     }
     if (!button->Press()) Engine::Log::Warning("Script: button " + name + " is not interactable");
-}
-
-// The title card: the camera mount shown (null without a camera switcher).
-void DescribeTitle(const Engine::World& world, nlohmann::json& line) {
-    const auto* switcher = world.FindObjectOfType<Brisklane::CameraSwitcher>();
-    line["title"] = {
-        {"cameraMount", switcher ? nlohmann::json(switcher->currentIndex()) : nlohmann::json()}};
 }
 
 void ApplyEvent(Engine::World& world, MonetizationTrace& monetization, const ScriptEvent& event) {
@@ -234,18 +202,8 @@ void HeadlessSession::Describe(nlohmann::json& line) {
     Engine::World& world = state_->world;
     line = nlohmann::json::object();
     line["frame"] = state_->frame;
-    line["levelIndex"] = Brisklane::LevelManager::CurrentLevelIndex();
     if (state_->sceneInLine) line["scene"] = world.activeSceneName();
-    if (const auto* board = world.FindObjectOfType<Brisklane::TangleHopGame>()) {
-        Brisklane::BoardTrace::Describe(*board, line);
-    }
-    if (world.FindObjectOfType<Brisklane::TitleCardSnake>()) DescribeTitle(world, line);
-    Brisklane::BoardTrace::DescribePanels(world.FindObjectOfType<Brisklane::LoseWinPanelManager>(),
-                                          line);
-    DescribeOverlay(world, line);
-    DescribeExample(world, line);
-    DescribeDevPanel(world, line);
-    DescribeShell(world, line);
+    DescribeScreen(world, line);
     state_->monetization.Describe(line);
     line["app"] = Engine::AppLifecycleName(Engine::AppState::Current());
     line["sounds"] = Brisklane::SoundManager::TakePlayedOperations();

@@ -49,4 +49,30 @@ private:
     std::thread worker_;
 };
 
+#ifdef __EMSCRIPTEN__
+// The browser's timer: the page has no threads, so callbacks come from its event loop between
+// two frames (setTimeout), which the engine's frame never overlaps. Destroying the timer cancels
+// callbacks that have not fired.
+class BrowserOneShotTimer final : public IOneShotTimer {
+public:
+    BrowserOneShotTimer() = default;
+    ~BrowserOneShotTimer() override;
+    BrowserOneShotTimer(const BrowserOneShotTimer&) = delete;
+    BrowserOneShotTimer& operator=(const BrowserOneShotTimer&) = delete;
+
+    void Schedule(int64_t milliseconds, std::function<void()> callback) override;
+
+private:
+    struct Pending;
+    static void Fire(void* pending);
+
+    std::vector<Pending*> pending_;
+};
+
+// The wall-clock timer of this platform.
+using WallClockOneShotTimer = BrowserOneShotTimer;
+#else
+using WallClockOneShotTimer = ThreadOneShotTimer;
+#endif
+
 }  // namespace Engine

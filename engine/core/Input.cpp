@@ -2,6 +2,11 @@
 
 namespace Engine {
 
+Vec2 WindowToScreenPoint(Vec2 windowPoint, Vec2 windowSize, Vec2 drawableSize) {
+    const Vec2 scale = drawableSize / glm::max(windowSize, Vec2(1.0f));
+    return {windowPoint.x * scale.x, drawableSize.y - windowPoint.y * scale.y};
+}
+
 void Input::BeginFrame() {
     down_ = false;
     up_ = false;

@@ -16,6 +16,10 @@ struct InputEvent {
     Key key = Key::None;
 };
 
+// Maps a point in window units (origin top-left; CSS pixels of the canvas in the browser) to
+// drawable pixels from the bottom-left, the coordinates the engine's input uses.
+Vec2 WindowToScreenPoint(Vec2 windowPoint, Vec2 windowSize, Vec2 drawableSize);
+
 // Screen points are in pixels from the bottom-left corner of the screen.
 class Input {
 public:

@@ -79,7 +79,12 @@ public:
         return ::rename(from.c_str(), to.c_str()) == 0;
     }
     bool Link(const fs::path& from, const fs::path& to) override {
-        return ::link(from.c_str(), to.c_str()) == 0;
+        if (::link(from.c_str(), to.c_str()) == 0) return true;
+        // File systems without hard links (FAT, the browser's in-memory one) get a copy.
+        if (errno != EMLINK && errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
+            return false;
+        std::error_code ec;
+        return fs::copy_file(from, to, fs::copy_options::none, ec);
     }
     bool SyncFolder(const fs::path& folder) override {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -89,6 +94,12 @@ public:
     }
     bool Remove(const fs::path& file) override { return ::unlink(file.c_str()) == 0; }
 };
+
+FileReplacedListener fileReplacedListener = nullptr;
+
+void NotifyReplaced(const fs::path& file) {
+    if (fileReplacedListener) fileReplacedListener(file);
+}
 
 // Writes `text` to the new file `temp` and syncs it; on failure nothing of it is left.
 bool WriteTemporary(PrefsFileSystem& files, const fs::path& temp, std::string_view text) {
@@ -128,6 +139,10 @@ fs::path TemporaryFileFor(const fs::path& file) {
     return temp;
 }
 
+void SetFileReplacedListener(FileReplacedListener listener) {
+    fileReplacedListener = listener;
+}
+
 bool WriteFileAtomically(const fs::path& file, std::string_view text, PrefsFileSystem& files) {
     const Kind kind = files.KindOf(file);
     if (kind != Kind::Missing && kind != Kind::Regular) return false;
@@ -137,7 +152,9 @@ bool WriteFileAtomically(const fs::path& file, std::string_view text, PrefsFileS
         files.Remove(temp);
         return false;
     }
-    return files.SyncFolder(FolderOf(file));
+    if (!files.SyncFolder(FolderOf(file))) return false;
+    NotifyReplaced(file);
+    return true;
 }
 
 fs::path Prefs::BackupFile() const {
@@ -308,7 +325,11 @@ bool Prefs::Save() {
         files_->Remove(temp);
     }
     ok = ok && files_->SyncFolder(FolderOf(file_));
-    if (!ok) Log::Error("Preferences could not be saved to " + file_.string());
+    if (!ok) {
+        Log::Error("Preferences could not be saved to " + file_.string());
+    } else {
+        NotifyReplaced(file_);
+    }
     return ok;
 }
 

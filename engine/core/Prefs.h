@@ -40,7 +40,8 @@ public:
     virtual bool Close(int fd) = 0;
     // Replaces `to` by `from` in one step.
     virtual bool Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
-    // Gives the file `from` the second name `to`, which must not exist yet.
+    // Gives the file `from` the second name `to`, which must not exist yet (a copy of it on a
+    // file system without hard links).
     virtual bool Link(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     // Makes the folder's entries (names created, renamed or removed) last through a power loss.
     virtual bool SyncFolder(const std::filesystem::path& folder) = 0;
@@ -60,6 +61,12 @@ std::filesystem::path TemporaryFileFor(const std::filesystem::path& file);
 // the old file stays whole.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view text,
                          PrefsFileSystem& files = PrefsFileSystem::Native());
+
+// Called after each file a store has replaced in full (a preferences save, WriteFileAtomically):
+// a platform whose files live in memory (the browser's) persists them from here. Null (the
+// default) for none.
+using FileReplacedListener = void (*)(const std::filesystem::path& file);
+void SetFileReplacedListener(FileReplacedListener listener);
 
 class Prefs {
 public:

@@ -1,6 +1,6 @@
-// OpenGL ES 3.0 entry points, loaded at run time through SDL_GL_GetProcAddress so that no GL
-// library is linked. Only ES 3.0 functions are listed on purpose: the desktop driver offers more,
-// phones may not.
+// OpenGL ES 3.0 entry points, loaded at run time from the platform's GL (SDL_GL_GetProcAddress
+// on the desktop, WebGL 2 in the browser) so that no GL library is linked. Only ES 3.0 functions
+// are listed on purpose: the desktop driver offers more, phones may not.
 #pragma once
 
 #define GL_GLES_PROTOTYPES 0
@@ -93,8 +93,13 @@ struct GlFunctions {
 // The loaded entry points of the current context (one GL context at a time is assumed).
 extern GlFunctions gl;
 
-// Loads every entry point from the current SDL GL context. False, with the first missing
-// function named in *error, when the driver lacks one.
+// Loads every entry point from the current GL context of the platform (GlContext.cpp,
+// WebGlContext.cpp). False, with the reason in *error, when the driver lacks one (named) or the
+// context is not OpenGL ES 3 (WebGL 2 reports itself as ES 3.0).
 bool LoadGlFunctions(std::string* error);
+
+// The same through `lookup`, the platform's "glName" to address function.
+using GlProcLookup = void* (*)(const char* name);
+bool LoadGlFunctionsFrom(GlProcLookup lookup, std::string* error);
 
 }  // namespace Engine

@@ -12,6 +12,10 @@
 
 namespace Engine {
 
+bool LoadGlFunctions(std::string* error) {
+    return LoadGlFunctionsFrom(SDL_GL_GetProcAddress, error);
+}
+
 void RequestGlContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -48,13 +52,6 @@ std::unique_ptr<GlContext> GlContext::Create(SDL_Window* window, std::string* er
         return nullptr;
     }
     if (!LoadGlFunctions(error)) return nullptr;
-    const auto* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
-    if (!version || std::strncmp(version, "OpenGL ES 3", 11) != 0) {
-        if (error)
-            *error = std::string("the driver gave no OpenGL ES 3 context but ") +
-                     (version ? version : "nothing");
-        return nullptr;
-    }
     return owner;
 }
 

@@ -1,3 +1,4 @@
+// GlyphFont's rasteriser on the desktop: SDL2_ttf.
 #include "engine/gl/GlText.h"
 
 #include <SDL.h>
@@ -5,8 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-
-#include "engine/core/Log.h"
 
 namespace Engine {
 namespace {
@@ -34,6 +33,15 @@ InkBox FindInk(const SDL_Surface& surface) {
 
 }  // namespace
 
+struct GlyphFont::Face {
+    TTF_Font* font;
+};
+
+void GlyphFont::FaceDeleter::operator()(Face* face) const {
+    TTF_CloseFont(face->font);
+    delete face;
+}
+
 std::string GlyphFont::DefaultFontPath() {
     for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                              "/usr/share/fonts/dejavu/DejaVuSans.ttf"}) {
@@ -58,87 +66,42 @@ std::unique_ptr<GlyphFont> GlyphFont::Open(const std::string& path, TextureAtlas
         if (error) *error = path + ": cannot open the font: " + TTF_GetError();
         return nullptr;
     }
-    return std::unique_ptr<GlyphFont>(new GlyphFont(font, atlas));
+    return std::unique_ptr<GlyphFont>(
+        new GlyphFont(FacePtr(new Face{font}), static_cast<float>(TTF_FontAscent(font)),
+                      static_cast<float>(TTF_FontLineSkip(font)), atlas));
 }
 
-GlyphFont::GlyphFont(TTF_Font* font, TextureAtlas& atlas)
-    : font_(font),
-      ascent_(static_cast<float>(TTF_FontAscent(font))),
-      lineHeight_(static_cast<float>(TTF_FontLineSkip(font))),
-      atlas_(atlas) {}
+GlyphFont::~GlyphFont() = default;
 
-GlyphFont::~GlyphFont() {
-    TTF_CloseFont(font_);
-}
-
-template <class T>
-const T* GlyphFont::Known<T>::Find(uint32_t codepoint) const {
-    if (codepoint < DIRECT) return present[codepoint] ? &direct[codepoint] : nullptr;
-    const auto it = others.find(codepoint);
-    return it != others.end() ? &it->second : nullptr;
-}
-
-template <class T>
-const T& GlyphFont::Known<T>::Add(uint32_t codepoint, const T& value) {
-    if (codepoint >= DIRECT) return others.emplace(codepoint, value).first->second;
-    direct[codepoint] = value;
-    present[codepoint] = true;
-    return direct[codepoint];
-}
-
-GlyphMetrics GlyphFont::Glyph(uint32_t codepoint) const {
-    if (const GlyphMetrics* known = metrics_.Find(codepoint)) return *known;
+GlyphMetrics GlyphFont::Measure(uint32_t codepoint) const {
     int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-    GlyphMetrics m;
-    if (TTF_GlyphMetrics32(font_, codepoint, &minX, &maxX, &minY, &maxY, &advance) == 0) {
-        m = {static_cast<float>(advance), static_cast<float>(minX), static_cast<float>(maxX),
-             static_cast<float>(minY), static_cast<float>(maxY)};
-    }
-    return metrics_.Add(codepoint, m);
+    if (TTF_GlyphMetrics32(face_->font, codepoint, &minX, &maxX, &minY, &maxY, &advance) != 0)
+        return {};
+    return {static_cast<float>(advance), static_cast<float>(minX), static_cast<float>(maxX),
+            static_cast<float>(minY), static_cast<float>(maxY)};
 }
 
-const AtlasGlyph& GlyphFont::AtlasEntry(uint32_t codepoint) {
-    if (const AtlasGlyph* known = glyphs_.Find(codepoint)) return *known;
-    AtlasGlyph glyph;
-    if (codepoint != ' ' && TTF_GlyphIsProvided32(font_, codepoint)) Rasterise(codepoint, glyph);
-    return glyphs_.Add(codepoint, glyph);
+bool GlyphFont::HasGlyph(uint32_t codepoint) const {
+    return TTF_GlyphIsProvided32(face_->font, codepoint) != 0;
 }
 
 bool GlyphFont::Rasterise(uint32_t codepoint, AtlasGlyph& out) {
     SDL_Surface* rendered =
-        TTF_RenderGlyph32_Blended(font_, codepoint, SDL_Color{255, 255, 255, 255});
+        TTF_RenderGlyph32_Blended(face_->font, codepoint, SDL_Color{255, 255, 255, 255});
     if (!rendered) return false;
     SDL_Surface* surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(rendered);
     if (!surface) return false;
     const InkBox ink = FindInk(*surface);
-    const std::optional<TextureAtlas::Rect> cell =
-        ink.empty() ? std::nullopt
-                    : atlas_.Reserve(ink.maxX - ink.minX + 1, ink.maxY - ink.minY + 1);
-    if (!cell) {
-        if (!ink.empty() && !fullReported_) {
-            Log::Warning("Text: the glyph atlas is full; further characters are not drawn");
-            fullReported_ = true;
-        }
-        SDL_FreeSurface(surface);
-        return false;
-    }
-    // The atlas is stored bottom row first like every texture, so surface row y (top down)
-    // goes to atlas row (top of the cell) - y.
-    const int cellTop = cell->y + cell->height - 1;
-    for (int y = 0; y < cell->height; ++y) {
-        const auto* row = static_cast<const uint8_t*>(surface->pixels) +
-                          (ink.minY + y) * surface->pitch + ink.minX * 4;
-        for (int x = 0; x < cell->width; ++x)
-            atlas_.Pixel(cell->x + x, cellTop - y)[3] = row[x * 4 + 3];
+    bool placed = false;
+    if (!ink.empty()) {
+        const auto* first = static_cast<const uint8_t*>(surface->pixels) +
+                            ink.minY * surface->pitch + ink.minX * 4 + 3;
+        placed =
+            Place(first, ink.maxX - ink.minX + 1, ink.maxY - ink.minY + 1, surface->pitch, 4, out);
     }
     SDL_FreeSurface(surface);
-    atlas_.Changed();
-    const AtlasArea area = atlas_.AreaOf(*cell);
-    out.uvMin = area.uvMin;
-    out.uvMax = area.uvMax;
-    out.visible = true;
-    return true;
+    return placed;
 }
 
 }  // namespace Engine

@@ -1,5 +1,7 @@
-// The interface font: DejaVu Sans through SDL2_ttf, measured for the text layout and drawn from
-// the interface atlas, which it adds glyphs to as new characters appear.
+// The interface font: DejaVu Sans, measured for the text layout and drawn from the interface
+// atlas, which it adds glyphs to as new characters appear. The caches and the atlas placement
+// are shared (GlyphFont.cpp); the rasteriser is the platform's: SDL2_ttf on the desktop
+// (GlText.cpp), stb_truetype in the browser (WebGlText.cpp).
 #pragma once
 
 #include <array>
@@ -10,8 +12,6 @@
 
 #include "engine/gl/GlAtlas.h"
 #include "engine/ui/Graphics.h"
-
-typedef struct _TTF_Font TTF_Font;
 
 namespace Engine {
 
@@ -39,16 +39,31 @@ public:
     // Where the glyph lies in the atlas; rasterised on first use.
     const AtlasGlyph& AtlasEntry(uint32_t codepoint);
 
-    // The DejaVu Sans file of the system, or empty when it is not installed.
+    // The DejaVu Sans file of the platform, or empty when it is not installed.
     static std::string DefaultFontPath();
 
 private:
     static constexpr int REFERENCE_SIZE = 48;
 
-    GlyphFont(TTF_Font* font, TextureAtlas& atlas);
-    bool Rasterise(uint32_t codepoint, AtlasGlyph& out);
+    // The rasteriser's font, defined and freed by the platform's file.
+    struct Face;
+    struct FaceDeleter {
+        void operator()(Face* face) const;
+    };
+    using FacePtr = std::unique_ptr<Face, FaceDeleter>;
 
-    TTF_Font* font_;
+    GlyphFont(FacePtr face, float ascent, float lineHeight, TextureAtlas& atlas);
+    // The platform's part: the metrics of a glyph, whether the font has it, and rendering it
+    // (which hands the coverage to Place).
+    GlyphMetrics Measure(uint32_t codepoint) const;
+    bool HasGlyph(uint32_t codepoint) const;
+    bool Rasterise(uint32_t codepoint, AtlasGlyph& out);
+    // Copies a glyph's coverage into the atlas: `height` rows top down, `pitch` bytes apart,
+    // `width` values `stride` bytes apart. False when it is empty or the atlas is full.
+    bool Place(const uint8_t* coverage, int width, int height, int pitch, int stride,
+               AtlasGlyph& out);
+
+    FacePtr face_;
     float ascent_ = 0.0f;
     float lineHeight_ = 0.0f;
     // Latin-1 characters are looked up in place, so a label showing one for the first time

@@ -45,11 +45,6 @@ Key KeyFromSdl(SDL_Keycode code) {
 
 }  // namespace
 
-Vec2 WindowToScreenPoint(Vec2 windowPoint, Vec2 windowSize, Vec2 drawableSize) {
-    const Vec2 scale = drawableSize / glm::max(windowSize, Vec2(1.0f));
-    return {windowPoint.x * scale.x, drawableSize.y - windowPoint.y * scale.y};
-}
-
 struct SdlApp::Impl {
     enum class PointerSource { None, Mouse, Finger };
 

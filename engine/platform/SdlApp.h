@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Input.h"  // WindowToScreenPoint
 #include "engine/core/Math.h"
 
 namespace Engine {
@@ -23,10 +24,6 @@ struct WindowSettings {
     // (zero holds game time still while frames go on). Empty: the step itself.
     std::function<float(float)> gameStep;
 };
-
-// Maps a point in window units (origin top-left) to drawable pixels from the bottom-left, the
-// coordinates the engine's input uses.
-Vec2 WindowToScreenPoint(Vec2 windowPoint, Vec2 windowSize, Vec2 drawableSize);
 
 class SdlApp {
 public:

@@ -11,7 +11,7 @@ Engine::IOneShotTimer* installedTimer = nullptr;
 // Started on first use, so a process that never retries a load has no timer thread; destroyed
 // before the module's statics, which its callbacks reach.
 Engine::IOneShotTimer& ProcessTimer() {
-    static Engine::ThreadOneShotTimer timer;
+    static Engine::WallClockOneShotTimer timer;
     return timer;
 }
 

@@ -1,5 +1,6 @@
 // The clock and the one-shot timer the module paces itself by. By default the World's
-// unscaled clock and one process-wide worker-thread timer; tests install fakes.
+// unscaled clock and one process-wide wall-clock timer (a worker thread on the
+// desktop, the page's event loop in the browser); tests install fakes.
 // Read and set on the main thread.
 #pragma once
 

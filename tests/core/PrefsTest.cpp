@@ -9,6 +9,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -248,6 +250,39 @@ TEST_F(PrefsSaveSteps, TheNewFileIsOnTheDiskBeforeItReplacesTheOldOne) {
     EXPECT_TRUE(files.open.empty());
 }
 
+// The listener a platform persists its saved files from (the browser's IndexedDB).
+class ReplacedFiles {
+public:
+    explicit ReplacedFiles(const FakeFileSystem& files) {
+        files_ = &files;
+        heard_.clear();
+        Engine::SetFileReplacedListener(&Hear);
+    }
+    ~ReplacedFiles() { Engine::SetFileReplacedListener(nullptr); }
+    // Each file heard of, with what it held when the listener was called.
+    const std::vector<std::pair<fs::path, std::string>>& heard() const { return heard_; }
+
+private:
+    static void Hear(const fs::path& file) {
+        const auto it = files_->files.find(file);
+        heard_.emplace_back(file, it == files_->files.end() ? "" : it->second);
+    }
+    static inline const FakeFileSystem* files_ = nullptr;
+    static inline std::vector<std::pair<fs::path, std::string>> heard_;
+};
+
+TEST_F(PrefsSaveSteps, TheReplacedFileListenerHearsOfEachSaveOnceTheNewFileIsInPlace) {
+    ReplacedFiles replaced(files);
+    ASSERT_TRUE(prefs.Save());
+    prefs.SetInt("TangleHop_CurrentLevel", 5);
+    ASSERT_TRUE(prefs.Save());
+    ASSERT_EQ(replaced.heard().size(), 2u);
+    for (const auto& [file, text] : replaced.heard())
+        EXPECT_EQ(file, File());
+    EXPECT_EQ(nlohmann::json::parse(replaced.heard()[1].second),
+              nlohmann::json({{"TangleHop_CurrentLevel", 5}}));
+}
+
 struct SaveFault {
     const char* name;
     FakeFileSystem::Step step;
@@ -261,7 +296,9 @@ class FailedSaveStep : public PrefsSaveSteps, public ::testing::WithParamInterfa
 
 TEST_P(FailedSaveStep, LeavesTheOldFileWholeAndNoTemporaryFile) {
     files.failing = GetParam().step;
+    const ReplacedFiles replaced(files);
     EXPECT_FALSE(prefs.Save());
+    EXPECT_TRUE(replaced.heard().empty()) << "nothing new to persist";
     EXPECT_TRUE(log.Has("Preferences could not be saved to " + File().string()));
     EXPECT_EQ(files.files, (std::map<fs::path, std::string>{{File(), OLD}}));
     EXPECT_TRUE(files.synced.contains(File()));

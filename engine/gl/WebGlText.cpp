@@ -1,0 +1,89 @@
+// GlyphFont's rasteriser in the browser, where there is no SDL2_ttf: stb_truetype, at the same
+// reference size (pixels per em) and with the same metrics as the desktop's.
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/gl/GlText.h"
+
+namespace Engine {
+
+struct GlyphFont::Face {
+    std::vector<unsigned char> data;      // stb_truetype reads the file in place
+    std::vector<unsigned char> coverage;  // the glyph being rasterised, kept for the next one
+    stbtt_fontinfo info{};
+    float scale = 1.0f;
+};
+
+void GlyphFont::FaceDeleter::operator()(Face* face) const {
+    delete face;
+}
+
+std::string GlyphFont::DefaultFontPath() {
+    // Packaged with the page's assets (Makefile, web build).
+    const char* path = "/fonts/DejaVuSans.ttf";
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) ? path : std::string();
+}
+
+std::unique_ptr<GlyphFont> GlyphFont::Open(const std::string& path, TextureAtlas& atlas,
+                                           std::string* error) {
+    if (path.empty()) {
+        if (error) *error = "the DejaVu Sans font is not packaged with the page";
+        return nullptr;
+    }
+    std::ifstream in(path, std::ios::binary);
+    FacePtr face(new Face);
+    face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);
+    if (face->data.empty() || offset < 0 ||
+        !stbtt_InitFont(&face->info, face->data.data(), offset)) {
+        if (error) *error = path + ": cannot open the font";
+        return nullptr;
+    }
+    face->scale = stbtt_ScaleForMappingEmToPixels(&face->info, REFERENCE_SIZE);
+    int ascent = 0, descent = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(&face->info, &ascent, &descent, &lineGap);
+    const float scale = face->scale;
+    return std::unique_ptr<GlyphFont>(
+        new GlyphFont(std::move(face), std::round(static_cast<float>(ascent) * scale),
+                      std::round(static_cast<float>(ascent - descent + lineGap) * scale), atlas));
+}
+
+GlyphFont::~GlyphFont() = default;
+
+GlyphMetrics GlyphFont::Measure(uint32_t codepoint) const {
+    if (!HasGlyph(codepoint)) return {};
+    const auto cp = static_cast<int>(codepoint);
+    int advance = 0, bearing = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetCodepointHMetrics(&face_->info, cp, &advance, &bearing);
+    stbtt_GetCodepointBitmapBox(&face_->info, cp, face_->scale, face_->scale, &x0, &y0, &x1, &y1);
+    // stb_truetype's boxes run y down from the baseline; the metrics run y up.
+    return {std::round(static_cast<float>(advance) * face_->scale), static_cast<float>(x0),
+            static_cast<float>(x1), static_cast<float>(-y1), static_cast<float>(-y0)};
+}
+
+bool GlyphFont::HasGlyph(uint32_t codepoint) const {
+    return stbtt_FindGlyphIndex(&face_->info, static_cast<int>(codepoint)) != 0;
+}
+
+bool GlyphFont::Rasterise(uint32_t codepoint, AtlasGlyph& out) {
+    const auto cp = static_cast<int>(codepoint);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetCodepointBitmapBox(&face_->info, cp, face_->scale, face_->scale, &x0, &y0, &x1, &y1);
+    const int width = x1 - x0, height = y1 - y0;
+    if (width <= 0 || height <= 0) return false;
+    std::vector<unsigned char>& coverage = face_->coverage;
+    coverage.resize(std::max(coverage.size(), static_cast<size_t>(width) * height));
+    stbtt_MakeCodepointBitmap(&face_->info, coverage.data(), width, height, width, face_->scale,
+                              face_->scale, cp);
+    return Place(coverage.data(), width, height, width, 1, out);
+}
+
+}  // namespace Engine
