@@ -3,7 +3,9 @@
 // vanish). The merged wall meshes are in TangleHopGameWalls.cpp.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -141,22 +143,21 @@ std::shared_ptr<Engine::Texture2D> TangleHopGame::CreateGridTexture(int cols, in
     const int h = std::max(rows, 1) * perCell;
     auto texture = std::make_shared<Engine::Texture2D>(w, h);
     texture->filterMode = Engine::FilterMode::Bilinear;
-    std::vector<Engine::Color> pixels(static_cast<size_t>(w) * static_cast<size_t>(h),
-                                      GRID_CELL_COLOR);
-    auto at = [&](int x, int y) -> Engine::Color& {
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-    };
-    for (int k = 0; k <= cols; ++k) {
-        const int x = std::clamp(k * perCell, 0, w - 1);
-        for (int y = 0; y < h; ++y)
-            at(x, y) = GRID_LINE_COLOR;
-    }
+    // The bottom row holds the vertical lines; every other row starts as its copy, and the
+    // horizontal lines are drawn over the copies.
+    for (int x = 0; x < w; ++x)
+        texture->SetPixel(x, 0, GRID_CELL_COLOR);
+    for (int k = 0; k <= cols; ++k)
+        texture->SetPixel(std::clamp(k * perCell, 0, w - 1), 0, GRID_LINE_COLOR);
+    std::vector<uint8_t>& bytes = texture->mutableBytes();
+    const auto rowBytes = static_cast<std::ptrdiff_t>(w) * 4;
+    for (int y = 1; y < h; ++y)
+        std::copy(bytes.begin(), bytes.begin() + rowBytes, bytes.begin() + y * rowBytes);
     for (int k = 0; k <= rows; ++k) {
         const int y = std::clamp(h - k * perCell, 0, h - 1);
         for (int x = 0; x < w; ++x)
-            at(x, y) = GRID_LINE_COLOR;
+            texture->SetPixel(x, y, GRID_LINE_COLOR);
     }
-    texture->SetPixels(pixels);
     texture->Apply();
     return texture;
 }
