@@ -46,6 +46,7 @@ void TangleHopGame::Start() {
     SpawnHoles();
     SpawnSnakes();
     GiveSnakesSymbols();
+    CreateEffectPools();
     ListenToSettings();
 
     gameOver_ = false;

@@ -147,7 +147,7 @@ public:
         return _mergedWallObjects;
     }
     const CellSet& wallPositions() const { return _wallPositions; }
-    size_t liveTileFlashCount() const { return _activeTileFlashes.size(); }
+    size_t liveTileFlashCount() const;
     Vec3 origin() const { return gridOrigin_; }
 
     // Whether the colour symbols are drawn this frame.
@@ -188,11 +188,12 @@ private:
         Vec3 rotationSpeed{0.0f};
     };
 
-    // A pale square fading on a cell a dragged end moved into.
+    // A pale square fading on a cell a dragged end moved into; one of the board's pooled
+    // squares, free while hidden.
     struct TileFlash {
         Engine::Handle<GameObject> go;
         Engine::Handle<Engine::MeshRenderer> mr;
-        float timer = 0.0f;  // seconds left
+        float timer = 0.0f;  // seconds left; 0 when free
     };
 
     // Set-up and the frame loop.
@@ -280,6 +281,11 @@ private:
     void BuildBorderOutline(float outlineWidth);
 
     // Board effects.
+    // The flash squares and hole dots, made once for the level: enough for a drag stepping
+    // every frame at 60 frames a second and for one snake swallowed; more join when needed.
+    void CreateEffectPools();
+    TileFlash& AddTileFlash();
+    TileFlash& FreeTileFlash();
     void FlashTile(Cell cell);
     void UpdateHoleBounce();
     void UpdateTileFlashes();
@@ -329,7 +335,9 @@ private:
     const Engine::Shader* _cachedLitShader = nullptr;
     CellSet _wallPositions;
     std::vector<Engine::Handle<GameObject>> _mergedWallObjects;
-    std::vector<TileFlash> _activeTileFlashes;
+    std::vector<TileFlash> _tileFlashes;  // the pool, live ones and free ones
+    std::shared_ptr<Engine::Mesh> _tileFlashQuad;
+    std::shared_ptr<SpritePool> _holeParticlePool;
 
     // Drag.
     int moveCooldown_ = 0;

@@ -3,13 +3,16 @@
 // vanish). The merged wall meshes are in TangleHopGameWalls.cpp.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
 #include "game/GameSettings.h"
+#include "game/SpritePool.h"
 #include "game/TangleColors.h"
 #include "game/TangleHopGame.h"
 
@@ -140,22 +143,21 @@ std::shared_ptr<Engine::Texture2D> TangleHopGame::CreateGridTexture(int cols, in
     const int h = std::max(rows, 1) * perCell;
     auto texture = std::make_shared<Engine::Texture2D>(w, h);
     texture->filterMode = Engine::FilterMode::Bilinear;
-    std::vector<Engine::Color> pixels(static_cast<size_t>(w) * static_cast<size_t>(h),
-                                      GRID_CELL_COLOR);
-    auto at = [&](int x, int y) -> Engine::Color& {
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-    };
-    for (int k = 0; k <= cols; ++k) {
-        const int x = std::clamp(k * perCell, 0, w - 1);
-        for (int y = 0; y < h; ++y)
-            at(x, y) = GRID_LINE_COLOR;
-    }
+    // The bottom row holds the vertical lines; every other row starts as its copy, and the
+    // horizontal lines are drawn over the copies.
+    for (int x = 0; x < w; ++x)
+        texture->SetPixel(x, 0, GRID_CELL_COLOR);
+    for (int k = 0; k <= cols; ++k)
+        texture->SetPixel(std::clamp(k * perCell, 0, w - 1), 0, GRID_LINE_COLOR);
+    std::vector<uint8_t>& bytes = texture->mutableBytes();
+    const auto rowBytes = static_cast<std::ptrdiff_t>(w) * 4;
+    for (int y = 1; y < h; ++y)
+        std::copy(bytes.begin(), bytes.begin() + rowBytes, bytes.begin() + y * rowBytes);
     for (int k = 0; k <= rows; ++k) {
         const int y = std::clamp(h - k * perCell, 0, h - 1);
         for (int x = 0; x < w; ++x)
-            at(x, y) = GRID_LINE_COLOR;
+            texture->SetPixel(x, y, GRID_LINE_COLOR);
     }
-    texture->SetPixels(pixels);
     texture->Apply();
     return texture;
 }
@@ -274,35 +276,76 @@ void TangleHopGame::UpdateColorSymbols() {
 
 // ---- Effects --------------------------------------------------------------------------------
 
-void TangleHopGame::FlashTile(Cell cell) {
+void TangleHopGame::CreateEffectPools() {
+    // One step a frame at most; a flash outlives TILE_FLASH_DURATION * 60 frames by one.
+    constexpr int FLASHES = static_cast<int>(TILE_FLASH_DURATION * 60.0f) + 2;
+    // A swallowed segment every HOLE_ANIM_INTERVAL, each burst living PARTICLE_LIFETIME.
+    constexpr int BURSTS =
+        static_cast<int>(TangleSnake::PARTICLE_LIFETIME / HOLE_ANIM_INTERVAL) + 1;
+    _tileFlashQuad = Engine::CreateQuadMesh();
+    _tileFlashes.reserve(FLASHES);
+    for (int i = 0; i < FLASHES; ++i)
+        AddTileFlash();
+    _holeParticlePool =
+        std::make_shared<SpritePool>(world(), gameObject(), "HoleParticle", circleSprite_,
+                                     TangleSnake::PARTICLES_PER_BURST * BURSTS);
+    for (size_t i = 0; i < snakes_.size(); ++i) {
+        if (TangleSnake* snake = LiveSnake(i)) snake->UseParticlePool(_holeParticlePool);
+    }
+}
+
+TangleHopGame::TileFlash& TangleHopGame::AddTileFlash() {
     constexpr float FLASH_SIZE = 0.95f * CELL_SIZE;
     GameObject* object = world().CreateObject("TileFlash", &gameObject());
-    const Vec3 centre = GridToWorld(cell.x, cell.y);
-    Engine::MeshRenderer* renderer = AddFlatQuad(*object, Vec3(centre.x, FLASH_HEIGHT, centre.z),
-                                                 Vec3(FLASH_SIZE, FLASH_SIZE, 1.0f));
-    auto material = std::make_shared<Engine::Material>(Engine::Shader::Find("Sprites/Default"));
-    material->color = Engine::Color(1.0f, 1.0f, 1.0f, FLASH_ALPHA);
-    renderer->material = material;
+    object->transform.localRotation = FlatFacingUp();
+    object->transform.localScale = Vec3(FLASH_SIZE, FLASH_SIZE, 1.0f);
+    object->AddComponent<Engine::MeshFilter>()->mesh = _tileFlashQuad;
+    auto* renderer = object->AddComponent<Engine::MeshRenderer>();
+    renderer->material =
+        std::make_shared<Engine::Material>(Engine::Shader::Find("Sprites/Default"));
     renderer->castShadows = renderer->receiveShadows = false;
-    _activeTileFlashes.push_back({object, renderer, TILE_FLASH_DURATION});
+    object->SetActive(false);
+    return _tileFlashes.emplace_back(TileFlash{object, renderer, 0.0f});
+}
+
+TangleHopGame::TileFlash& TangleHopGame::FreeTileFlash() {
+    for (TileFlash& flash : _tileFlashes) {
+        if (flash.timer <= 0.0f && flash.go.Get() && flash.mr.Get()) return flash;
+    }
+    return AddTileFlash();
+}
+
+void TangleHopGame::FlashTile(Cell cell) {
+    TileFlash& flash = FreeTileFlash();
+    GameObject* object = flash.go.Get();
+    if (!object) return;
+    const Vec3 centre = GridToWorld(cell.x, cell.y);
+    object->transform.SetPosition(Vec3(centre.x, FLASH_HEIGHT, centre.z));
+    flash.mr->material->color = Engine::Color(1.0f, 1.0f, 1.0f, FLASH_ALPHA);
+    object->SetActive(true);
+    flash.timer = TILE_FLASH_DURATION;
 }
 
 void TangleHopGame::UpdateTileFlashes() {
     const float dt = world().time.deltaTime;
-    for (size_t i = _activeTileFlashes.size(); i-- > 0;) {
-        TileFlash& flash = _activeTileFlashes[i];
+    for (TileFlash& flash : _tileFlashes) {
+        if (flash.timer <= 0.0f) continue;
         const float t = flash.timer - dt;
+        flash.timer = std::max(t, 0.0f);
         if (t <= 0.0f) {
-            if (GameObject* object = flash.go.Get()) world().Destroy(object);
-            _activeTileFlashes.erase(_activeTileFlashes.begin() + static_cast<std::ptrdiff_t>(i));
+            if (GameObject* object = flash.go.Get()) object->SetActive(false);
             continue;
         }
         if (Engine::MeshRenderer* renderer = flash.mr.Get(); renderer && renderer->material) {
             renderer->material->color =
                 Engine::Color(1.0f, 1.0f, 1.0f, FLASH_ALPHA * t / TILE_FLASH_DURATION);
         }
-        flash.timer = t;
     }
+}
+
+size_t TangleHopGame::liveTileFlashCount() const {
+    return static_cast<size_t>(std::count_if(_tileFlashes.begin(), _tileFlashes.end(),
+                                             [](const TileFlash& f) { return f.timer > 0.0f; }));
 }
 
 float TangleHopGame::HoleBounceFactor(float t) {

@@ -21,6 +21,8 @@ using Engine::Color;
 using Engine::Vec2;
 using Engine::Vec3;
 
+class SpritePool;
+
 class TangleSnake : public Engine::Component {
 public:
     // The names of the two ends that an operation acts on.
@@ -107,6 +109,9 @@ public:
         float startScale = 1.0f;
     };
     std::vector<HoleParticle> holeParticles;
+    // Where the dots come from: the board's pool, shared by its snakes. A snake left without
+    // one makes its own under its parent at its first burst.
+    void UseParticlePool(std::shared_ptr<SpritePool> pool);
 
     // Called once by the board right after the component is created: the model, then the
     // strips, face and markers as children of this object, drawn once. The snake keeps its own
@@ -198,6 +203,7 @@ private:
     float RandomRange(float min, float max) const;
 
     std::vector<Vec3> smoothPoints_;  // reused every frame
+    std::shared_ptr<SpritePool> particlePool_;
     bool _wasHighlighted = false;
     Vec3 holeWorldPos_{0.0f};
     float cellSize_ = 0.0f;

@@ -11,6 +11,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
 #include "game/BoardSpace.h"
+#include "game/SpritePool.h"
 #include "game/TangleSnake.h"
 
 namespace Brisklane {
@@ -749,22 +750,33 @@ void TangleSnake::UpdateColorSymbol() {
 
 // ---- Hole particles -------------------------------------------------------------------------
 
+void TangleSnake::UseParticlePool(std::shared_ptr<SpritePool> pool) {
+    particlePool_ = std::move(pool);
+    // Room for every dot the pool holds, so that a burst never grows the list.
+    if (particlePool_) holeParticles.reserve(static_cast<size_t>(particlePool_->size()));
+}
+
 void TangleSnake::SpawnHoleBurst() {
     // A snake that draws nothing has no sprite and no board to put the dots on.
     if (!circleSprite) return;
-    Engine::GameObject* board = gameObject().parent();
+    if (!particlePool_) {
+        Engine::GameObject* board = gameObject().parent();
+        if (!board) return;
+        UseParticlePool(std::make_shared<SpritePool>(world(), *board, "HoleParticle", circleSprite,
+                                                     PARTICLES_PER_BURST));
+    }
     const float spriteWidth = circleSprite->worldSize().x;
     for (int i = 0; i < PARTICLES_PER_BURST; ++i) {
-        Engine::GameObject* object = world().CreateObject("HoleParticle", board);
-        object->transform.SetPosition(Vec3(holeWorldPos_.x, PARTICLE_HEIGHT, holeWorldPos_.z));
-        object->transform.localRotation = FlatRotation();
-        auto* renderer = object->AddComponent<SpriteRenderer>();
-        renderer->sprite = circleSprite;
+        SpriteRenderer* renderer = particlePool_->Take();
+        if (!renderer) return;
+        Engine::Transform& transform = renderer->transform();
+        transform.SetPosition(Vec3(holeWorldPos_.x, PARTICLE_HEIGHT, holeWorldPos_.z));
+        transform.localRotation = FlatRotation();
         renderer->color = snakeColor;
         renderer->sortingOrder = PARTICLE_ORDER;
         const float diameter = RandomRange(0.06f, 0.135f);
         const float scale = diameter / spriteWidth;
-        object->transform.localScale = Vec3(scale);
+        transform.localScale = Vec3(scale);
         const float theta = RandomRange(0.0f, 2.0f * glm::pi<float>());
         const float speed = RandomRange(0.6f, 1.5f);
         HoleParticle particle;
@@ -781,7 +793,7 @@ void TangleSnake::UpdateHoleParticles(float dt) {
         particle.age += dt;
         SpriteRenderer* renderer = particle.sr.Get();
         if (particle.age >= PARTICLE_LIFETIME || !renderer) {
-            if (renderer) world().Destroy(&renderer->gameObject());
+            if (renderer) particlePool_->Give(*renderer);
             holeParticles.erase(holeParticles.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
