@@ -1,8 +1,23 @@
 #include "engine/ui/RectTransform.h"
 
+#include <utility>
+
 #include "engine/core/SceneLoader.h"
+#include "engine/core/World.h"
 
 namespace Engine {
+
+GameObject* CreateUiElement(World& world, GameObject* parent, std::string name,
+                            const RectPlacement& placement) {
+    GameObject* object = world.CreateObject(std::move(name), parent);
+    auto* rect = object->AddComponent<RectTransform>();
+    rect->anchorMin = placement.anchorMin;
+    rect->anchorMax = placement.anchorMax;
+    rect->pivot = placement.pivot;
+    rect->anchoredPosition = placement.position;
+    rect->sizeDelta = placement.size;
+    return object;
+}
 
 void RectTransform::FillParent() {
     anchorMin = Vec2(0.0f);

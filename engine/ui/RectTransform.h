@@ -1,10 +1,15 @@
 // Layout of one interface element inside its parent's rectangle: anchors, pivot, offset and size.
 #pragma once
 
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
 namespace Engine {
+
+class GameObject;
+class World;
 
 // An axis-aligned rectangle; in canvas units unless stated otherwise.
 struct UiRect {
@@ -36,5 +41,18 @@ public:
     // Scene fields: "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta".
     void Deserialize(FieldReader& reader) override;
 };
+
+// Where an element built in code sits in its parent; the defaults centre it with no size.
+struct RectPlacement {
+    Vec2 anchorMin{0.5f};
+    Vec2 anchorMax{0.5f};
+    Vec2 pivot{0.5f};
+    Vec2 position{0.0f};  // anchoredPosition
+    Vec2 size{0.0f};      // sizeDelta
+};
+
+// A new object `name` under `parent` with a RectTransform placed as given.
+GameObject* CreateUiElement(World& world, GameObject* parent, std::string name,
+                            const RectPlacement& placement);
 
 }  // namespace Engine

@@ -45,23 +45,9 @@ constexpr Color WHITE{1.0f};
 constexpr const char* ADVERTISER = "Brightleaf Seeds";
 constexpr const char* TAGLINE = "Grow something wonderful. Free delivery all week.";
 
-struct Placement {
-    Vec2 anchorMin{0.5f};
-    Vec2 anchorMax{0.5f};
-    Vec2 pivot{0.5f};
-    Vec2 position{0.0f};
-    Vec2 size{0.0f};
-};
-
-GameObject* AddElement(GameObject& parent, const std::string& name, const Placement& placement) {
-    GameObject* object = parent.world().CreateObject(name, &parent);
-    auto* rect = object->AddComponent<Engine::RectTransform>();
-    rect->anchorMin = placement.anchorMin;
-    rect->anchorMax = placement.anchorMax;
-    rect->pivot = placement.pivot;
-    rect->anchoredPosition = placement.position;
-    rect->sizeDelta = placement.size;
-    return object;
+GameObject* AddElement(GameObject& parent, const std::string& name,
+                       const Engine::RectPlacement& placement) {
+    return Engine::CreateUiElement(parent.world(), &parent, name, placement);
 }
 
 void AddImage(GameObject& object, Color color, bool raycastTarget = false) {

@@ -38,24 +38,9 @@ constexpr const char* BODY =
     "This game shows ads. With your consent, we and our partners use data from this device, "
     "such as identifiers, to choose and measure them.";
 
-struct Placement {
-    Vec2 anchorMin{0.5f};
-    Vec2 anchorMax{0.5f};
-    Vec2 pivot{0.5f};
-    Vec2 position{0.0f};
-    Vec2 size{0.0f};
-};
-
 GameObject* AddElement(Engine::World& world, GameObject* parent, std::string name,
-                       const Placement& placement) {
-    GameObject* object = world.CreateObject(std::move(name), parent);
-    auto* rect = object->AddComponent<Engine::RectTransform>();
-    rect->anchorMin = placement.anchorMin;
-    rect->anchorMax = placement.anchorMax;
-    rect->pivot = placement.pivot;
-    rect->anchoredPosition = placement.position;
-    rect->sizeDelta = placement.size;
-    return object;
+                       const Engine::RectPlacement& placement) {
+    return Engine::CreateUiElement(world, parent, std::move(name), placement);
 }
 
 Engine::Image* AddImage(GameObject* object, Color color, bool raycastTarget) {
