@@ -1,5 +1,7 @@
 #include "game/BoardTrace.h"
 
+#include <algorithm>
+
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
 #include "game/LoseWinPanelManager.h"
@@ -8,15 +10,35 @@
 namespace Brisklane {
 namespace {
 
-nlohmann::json Cells(const std::vector<Cell>& cells) {
-    nlohmann::json out = nlohmann::json::array();
-    for (Cell c : cells)
-        out.push_back({c.x, c.y});
-    return out;
+using Engine::JsonWriter;
+
+void CellValue(Cell c, JsonWriter& out) {
+    out.Array([&] {
+        out.Value(c.x);
+        out.Value(c.y);
+    });
 }
 
-nlohmann::json Point(const Engine::Vec3& p) {
-    return {p.x, p.y, p.z};
+void Cells(std::string_view name, const std::vector<Cell>& cells, JsonWriter& out) {
+    out.Array(name, [&] {
+        for (Cell c : cells)
+            CellValue(c, out);
+    });
+}
+
+void Point(const Engine::Vec3& p, JsonWriter& out) {
+    out.Array([&] {
+        out.Value(p.x);
+        out.Value(p.y);
+        out.Value(p.z);
+    });
+}
+
+void Pair(std::string_view name, float a, float b, JsonWriter& out) {
+    out.Array(name, [&] {
+        out.Value(a);
+        out.Value(b);
+    });
 }
 
 bool Shown(const Engine::Handle<Engine::SpriteRenderer>& sprite) {
@@ -30,48 +52,51 @@ bool On(const Engine::Handle<Engine::LineStrip>& strip) {
 }
 
 // What the snake's drawing shows this frame: points, look direction, face and tail marker.
-nlohmann::json SnakeLooks(const TangleSnake& s) {
-    nlohmann::json points = nlohmann::json::array();
-    for (const Engine::Vec3& p : s.realWorldPositions)
-        points.push_back(Point(p));
+void SnakeLooks(const TangleSnake& s, JsonWriter& out) {
+    out.Array("realWorldPositions", [&] {
+        for (const Engine::Vec3& p : s.realWorldPositions)
+            Point(p, out);
+    });
     const Engine::LineStrip* body = s.lineStrip.Get();
-    return {{"realWorldPositions", std::move(points)},
-            {"bodyPoints", body ? nlohmann::json(body->points.size()) : nlohmann::json()},
-            {"bodyShown", On(s.lineStrip)},
-            {"shadowShown", On(s.shadowRenderer)},
-            {"dragLookDir", {s.dragLookDirX, s.dragLookDirZ}},
-            {"dragTargetDir", {s._dragTargetDirX, s._dragTargetDirZ}},
-            {"eyesShown", Shown(s.eyeWhiteL) && Shown(s.eyeWhiteR)},
-            {"pupilsShown", Shown(s.pupilL) && Shown(s.pupilR)},
-            {"blinking", s.isBlinking},
-            {"tonguePhase", s.tonguePhase},
-            {"tongueExtend", s.tongueExtend},
-            {"tongueOut", On(s.tongueProngL) && On(s.tongueProngR)},
-            {"tailArrow", Shown(s.tailArrowIndicator)},
-            {"tailCross", Shown(s.tailXIndicator)},
-            {"particles", s.holeParticles.size()}};
+    out.Member("bodyPoints", body ? std::optional(body->points.size()) : std::nullopt);
+    out.Member("bodyShown", On(s.lineStrip));
+    out.Member("shadowShown", On(s.shadowRenderer));
+    Pair("dragLookDir", s.dragLookDirX, s.dragLookDirZ, out);
+    Pair("dragTargetDir", s._dragTargetDirX, s._dragTargetDirZ, out);
+    out.Member("eyesShown", Shown(s.eyeWhiteL) && Shown(s.eyeWhiteR));
+    out.Member("pupilsShown", Shown(s.pupilL) && Shown(s.pupilR));
+    out.Member("blinking", s.isBlinking);
+    out.Member("tonguePhase", s.tonguePhase);
+    out.Member("tongueExtend", s.tongueExtend);
+    out.Member("tongueOut", On(s.tongueProngL) && On(s.tongueProngR));
+    out.Member("tailArrow", Shown(s.tailArrowIndicator));
+    out.Member("tailCross", Shown(s.tailXIndicator));
+    out.Member("particles", s.holeParticles.size());
 }
 
-nlohmann::json Snake(const TangleSnake& s) {
-    return {{"colorKey", s.colorKey},
-            {"looks", SnakeLooks(s)},
-            {"segments", Cells(s.segments)},
-            {"enteringHole", s.enteringHole},
-            {"inHole", s.inHole},
-            {"isDragging", s.isDragging},
-            {"autoSolving", s.autoSolving},
-            {"autoSolveHighlighted", s.autoSolveHighlighted},
-            {"nudge", s.nudge},
-            {"active", s.gameObject().activeSelf()},
-            {"enteringHoleFrom",
-             s.enteringHoleFrom.empty() ? nlohmann::json() : nlohmann::json(s.enteringHoleFrom)}};
+// Null for an empty text.
+std::optional<std::string_view> UnlessEmpty(const std::string& text) {
+    return text.empty() ? std::nullopt : std::optional<std::string_view>(text);
+}
+
+void Snake(const TangleSnake& s, JsonWriter& out) {
+    out.Member("colorKey", s.colorKey);
+    out.Object("looks", [&] { SnakeLooks(s, out); });
+    Cells("segments", s.segments, out);
+    out.Member("enteringHole", s.enteringHole);
+    out.Member("inHole", s.inHole);
+    out.Member("isDragging", s.isDragging);
+    out.Member("autoSolving", s.autoSolving);
+    out.Member("autoSolveHighlighted", s.autoSolveHighlighted);
+    out.Member("nudge", s.nudge);
+    out.Member("active", s.gameObject().activeSelf());
+    out.Member("enteringHoleFrom", UnlessEmpty(s.enteringHoleFrom));
 }
 
 // Colour key to shape name of every symbol shown this frame, on holes and snakes.
-nlohmann::json Symbols(const TangleHopGame& board) {
-    nlohmann::json symbols = nlohmann::json::object();
-    auto add = [&symbols](const std::string& key) {
-        symbols[key] = ColorSymbols::ShapeName(ColorSymbols::ShapeFor(key));
+void Symbols(const TangleHopGame& board, JsonWriter& out) {
+    const auto add = [&out](const std::string& key) {
+        out.Member(key, ColorSymbols::ShapeName(ColorSymbols::ShapeFor(key)));
     };
     for (const auto& [key, hole] : board.holeRecords()) {
         const Engine::GameObject* symbol = hole.symbol.Get();
@@ -81,152 +106,218 @@ nlohmann::json Symbols(const TangleHopGame& board) {
         const TangleSnake* s = handle.Get();
         if (s && Shown(s->colorSymbol)) add(s->colorKey);
     }
-    return symbols;
 }
 
 // The hint on show: its move, or that the position cannot be won; null otherwise.
-nlohmann::json HintJson(const TangleHopGame& board) {
+void HintValue(const TangleHopGame& board, JsonWriter& out) {
     const Hint* hint = board.hint();
-    if (!hint) return nullptr;
-    if (hint->unwinnable()) return {{"unwinnable", true}};
-    const auto& move = hint->shown();
+    if (hint && hint->unwinnable()) {
+        out.Object([&] { out.Member("unwinnable", true); });
+        return;
+    }
+    const std::optional<Hint::Move>* move = hint ? &hint->shown() : nullptr;
     const auto& snakes = board.allSnakes();
-    if (!move || move->snake >= snakes.size() || !snakes[move->snake].Get()) return nullptr;
-    return {{"snake", snakes[move->snake].Get()->colorKey},
-            {"end", move->head ? TangleSnake::HEAD : TangleSnake::TAIL},
-            {"target", {move->target.x, move->target.y}}};
+    const TangleSnake* snake =
+        move && *move && (*move)->snake < snakes.size() ? snakes[(*move)->snake].Get() : nullptr;
+    if (!snake) {
+        out.Null();
+        return;
+    }
+    out.Object([&] {
+        out.Member("snake", snake->colorKey);
+        out.Member("end", (*move)->head ? TangleSnake::HEAD : TangleSnake::TAIL);
+        out.Key("target");
+        CellValue((*move)->target, out);
+    });
 }
 
-nlohmann::json ColorJson(const Engine::Color& c) {
-    return {c.x, c.y, c.z, c.w};
+void ColorValue(const Engine::Color& c, JsonWriter& out) {
+    out.Array([&] {
+        out.Value(c.x);
+        out.Value(c.y);
+        out.Value(c.z);
+        out.Value(c.w);
+    });
 }
 
-nlohmann::json Countdown(const Engine::Text* label) {
-    if (!label) return nullptr;
-    const Engine::Vec3 scale = label->gameObject().transform.localScale;
-    return {{"text", label->text}, {"color", ColorJson(label->color)}, {"scale", scale.x}};
+void Countdown(const Engine::Text* label, JsonWriter& out) {
+    if (!label) return out.Null();
+    out.Object([&] {
+        out.Member("text", label->text);
+        out.Key("color");
+        ColorValue(label->color, out);
+        out.Member("scale", label->gameObject().transform.localScale.value().x);
+    });
 }
 
-nlohmann::json Shown(const Engine::GameObject* panel) {
-    return panel ? nlohmann::json(panel->activeInHierarchy()) : nlohmann::json();
+std::optional<bool> Shown(const Engine::GameObject* panel) {
+    return panel ? std::optional(panel->activeInHierarchy()) : std::nullopt;
 }
 
-nlohmann::json Booster(const TangleHopGame::Booster& booster) {
+void Booster(std::string_view name, const TangleHopGame::Booster& booster, JsonWriter& out) {
     const Engine::Text* caption = booster.useCountText.Get();
     const Engine::Button* button = booster.button.Get();
-    return {{"uses", booster.uses},
-            {"locked", booster.locked},
-            {"caption", caption ? nlohmann::json(caption->text) : nlohmann::json()},
-            {"interactable", button ? nlohmann::json(button->interactable) : nlohmann::json()}};
+    out.Object(name, [&] {
+        out.Member("uses", booster.uses);
+        out.Member("locked", booster.locked);
+        out.Member("caption",
+                   caption ? std::optional<std::string_view>(caption->text) : std::nullopt);
+        out.Member("interactable", button ? std::optional(button->interactable) : std::nullopt);
+    });
 }
 
-nlohmann::json ImageColor(const Engine::Image* image) {
-    return image ? ColorJson(image->color) : nlohmann::json();
+void ImageColor(std::string_view name, const Engine::Image* image, JsonWriter& out) {
+    out.Key(name);
+    if (!image) return out.Null();
+    ColorValue(image->color, out);
+}
+
+// The merged wall objects' names and how many objects carry each.
+void MergedWallObjects(const TangleHopGame& board, JsonWriter& out) {
+    const auto& objects = board.mergedWallObjects();
+    out.Array("names", [&] {
+        for (const auto& handle : objects) {
+            if (const Engine::GameObject* object = handle.Get()) out.Value(object->name);
+        }
+    });
+    out.Object("counts", [&] {
+        for (auto it = objects.begin(); it != objects.end(); ++it) {
+            const Engine::GameObject* object = it->Get();
+            if (!object) continue;
+            const auto sameName = [object](const Engine::Handle<Engine::GameObject>& other) {
+                const Engine::GameObject* o = other.Get();
+                return o && o->name == object->name;
+            };
+            // Counted where the name comes first.
+            if (std::any_of(objects.begin(), it, sameName)) continue;
+            out.Member(object->name, static_cast<int>(std::count_if(it, objects.end(), sameName)));
+        }
+    });
 }
 
 }  // namespace
 
-// Holes, flashes, particles, debris and the merged wall objects.
-void BoardTrace::DescribeEffects(const TangleHopGame& board, nlohmann::json& frame) {
-    nlohmann::json holes = nlohmann::json::object();
-    for (const auto& [key, hole] : board.holeRecords()) {
-        const Engine::GameObject* ring = hole.ring.Get();
-        const float base = hole.ringBaseScale.x;
-        holes[key] = {{"bounceTimer", hole.bounceTimer},
-                      {"completing", hole.completing},
-                      {"completeTimer", hole.completeTimer},
-                      {"scale", ring && base != 0.0f
-                                    ? nlohmann::json(ring->transform.localScale.value().x / base)
-                                    : nlohmann::json()},
-                      {"shown", ring && ring->activeSelf()}};
-    }
-    frame["holes"] = std::move(holes);
-    frame["tileFlashes"] = board.liveTileFlashCount();
+void BoardTrace::DescribeEffects(const TangleHopGame& board, JsonWriter& out) {
+    out.Object("holes", [&] {
+        for (const auto& [key, hole] : board.holeRecords()) {
+            const Engine::GameObject* ring = hole.ring.Get();
+            const float base = hole.ringBaseScale.x;
+            out.Object(key, [&] {
+                out.Member("bounceTimer", hole.bounceTimer);
+                out.Member("completing", hole.completing);
+                out.Member("completeTimer", hole.completeTimer);
+                out.Member("scale", ring && base != 0.0f
+                                        ? std::optional(ring->transform.localScale.value().x / base)
+                                        : std::nullopt);
+                out.Member("shown", ring && ring->activeSelf());
+            });
+        }
+    });
+    out.Member("tileFlashes", board.liveTileFlashCount());
     size_t particles = 0;
     for (const auto& handle : board.allSnakes()) {
         if (const TangleSnake* s = handle.Get()) particles += s->holeParticles.size();
     }
-    frame["particles"] = particles;
-    frame["debris"] = board.wallDebrisList_.size();
-    nlohmann::json names = nlohmann::json::array();
-    nlohmann::json counts = nlohmann::json::object();
-    for (const auto& handle : board.mergedWallObjects()) {
-        const Engine::GameObject* object = handle.Get();
-        if (!object) continue;
-        names.push_back(object->name);
-        counts[object->name] = counts.value(object->name, 0) + 1;
+    out.Member("particles", particles);
+    out.Member("debris", board.wallDebrisList_.size());
+    out.Object("mergedWallObjects", [&] { MergedWallObjects(board, out); });
+}
+
+void BoardTrace::DescribeBoosters(const TangleHopGame& board, JsonWriter& out) {
+    out.Object("boosters", [&] {
+        Booster("freeze", board._freeze, out);
+        Booster("breakWall", board._breakWall, out);
+        Booster("autoSolve", board._autoSolve, out);
+    });
+    out.Member("_breakingWall", board._breakingWall);
+    out.Member("_pickingAutoSolve", board._pickingAutoSolve);
+    out.Member("_freezeTimeLeft", board._freezeTimeLeft);
+    out.Member("_cheatsUnlocked", board._cheatsUnlocked);
+    out.Object("popups", [&] {
+        out.Member("freeze", Shown(board._freeze.popup.Get()));
+        out.Member("breakWall", Shown(board._breakWall.popup.Get()));
+        out.Member("autoSolve", Shown(board._autoSolve.popup.Get()));
+    });
+    const Engine::Material* wall = board._wallMaterial.get();
+    out.Key("wallColor");
+    if (wall) {
+        ColorValue(wall->color, out);
+    } else {
+        out.Null();
     }
-    frame["mergedWallObjects"] = {{"names", std::move(names)}, {"counts", std::move(counts)}};
+    out.Object("boosterImageColors", [&] {
+        ImageColor("breakWall", board._breakWall.image.Get(), out);
+        ImageColor("autoSolve", board._autoSolve.image.Get(), out);
+    });
+}
+
+void BoardTrace::DescribeDrag(const TangleHopGame& board, JsonWriter& out) {
+    const TangleSnake* held = board.draggingSnake_.Get();
+    out.Member("snake", held ? std::optional<std::string_view>(held->colorKey) : std::nullopt);
+    out.Member("end", UnlessEmpty(board.draggingEnd_));
+    out.Key("target");
+    if (board.targetDragCell_) {
+        CellValue(*board.targetDragCell_, out);
+    } else {
+        out.Null();
+    }
+}
+
+void BoardTrace::Describe(const TangleHopGame& board, JsonWriter& out) {
+    DescribeEffects(board, out);
+    out.Member("cols", board.cols_);
+    out.Member("rows", board.rows_);
+    out.Member("timeLeft", board.timeLeft_);
+    out.Member("gameOver", board.gameOver_);
+    out.Member("levelComplete", board.levelComplete_);
+    out.Key("countdown");
+    Countdown(board._countBackText.Get(), out);
+    out.Member("_timeFrozen", board._timeFrozen);
+    const Engine::GameObject* frozen = board._frozenImage.Get();
+    out.Member("frozenIndicator", frozen ? std::optional(frozen->activeSelf()) : std::nullopt);
+    const Engine::Text* levelLabel = board.currentLevelText_.Get();
+    out.Member("levelLabel",
+               levelLabel ? std::optional<std::string_view>(levelLabel->text) : std::nullopt);
+    DescribeBoosters(board, out);
+    out.Array("snakes", [&] {
+        for (const auto& handle : board.snakes_) {
+            if (const TangleSnake* s = handle.Get()) out.Object([&] { Snake(*s, out); });
+        }
+    });
+    out.Array("levelObstacles", [&] {
+        for (const GridPos& p : board.levelObstacles_)
+            CellValue({p.x, p.y}, out);
+    });
+    out.Object("symbols", [&] { Symbols(board, out); });
+    const Tutorial* tutorial = board.tutorial();
+    const Tutorial::Step* step = tutorial ? tutorial->current() : nullptr;
+    out.Member("tutorial", step ? std::optional(Tutorial::StepName(*step)) : std::nullopt);
+    out.Key("hint");
+    HintValue(board, out);
+    out.Array("completedHoleColors", [&] {
+        for (const auto& key : board.completedHoleColors_)
+            out.Value(key);
+    });
+    out.Object("drag", [&] { DescribeDrag(board, out); });
 }
 
 void BoardTrace::Describe(const TangleHopGame& board, nlohmann::json& frame) {
-    DescribeEffects(board, frame);
-    frame["cols"] = board.cols_;
-    frame["rows"] = board.rows_;
-    frame["timeLeft"] = board.timeLeft_;
-    frame["gameOver"] = board.gameOver_;
-    frame["levelComplete"] = board.levelComplete_;
-    frame["countdown"] = Countdown(board._countBackText.Get());
-    frame["_timeFrozen"] = board._timeFrozen;
-    const Engine::GameObject* frozen = board._frozenImage.Get();
-    frame["frozenIndicator"] = frozen ? nlohmann::json(frozen->activeSelf()) : nlohmann::json();
-    const Engine::Text* levelLabel = board.currentLevelText_.Get();
-    frame["levelLabel"] = levelLabel ? nlohmann::json(levelLabel->text) : nlohmann::json();
-    DescribeBoosters(board, frame);
-    nlohmann::json snakes = nlohmann::json::array();
-    for (const auto& handle : board.snakes_) {
-        if (const TangleSnake* s = handle.Get()) snakes.push_back(Snake(*s));
-    }
-    frame["snakes"] = std::move(snakes);
-    nlohmann::json walls = nlohmann::json::array();
-    for (const GridPos& p : board.levelObstacles_)
-        walls.push_back({p.x, p.y});
-    frame["levelObstacles"] = std::move(walls);
-    frame["symbols"] = Symbols(board);
-    const Tutorial* tutorial = board.tutorial();
-    const Tutorial::Step* step = tutorial ? tutorial->current() : nullptr;
-    frame["tutorial"] = step ? nlohmann::json(Tutorial::StepName(*step)) : nlohmann::json();
-    frame["hint"] = HintJson(board);
-    nlohmann::json completed = nlohmann::json::array();
-    for (const auto& key : board.completedHoleColors_)
-        completed.push_back(key);
-    frame["completedHoleColors"] = std::move(completed);
-    const TangleSnake* held = board.draggingSnake_.Get();
-    frame["drag"] = {
-        {"snake", held ? nlohmann::json(held->colorKey) : nlohmann::json()},
-        {"end", board.draggingEnd_.empty() ? nlohmann::json() : nlohmann::json(board.draggingEnd_)},
-        {"target", board.targetDragCell_
-                       ? nlohmann::json({board.targetDragCell_->x, board.targetDragCell_->y})
-                       : nlohmann::json()}};
+    frame.update(Engine::JsonDocument([&](JsonWriter& out) { Describe(board, out); }));
 }
 
-void BoardTrace::DescribePanels(const LoseWinPanelManager* panels, nlohmann::json& frame) {
+void BoardTrace::DescribePanels(const LoseWinPanelManager* panels, JsonWriter& out) {
     Engine::World* world = Engine::World::Current();
     Engine::GameObject* cleared = world ? world->Find("LevelClearedPanel") : nullptr;
     const Engine::Transform* label =
         cleared ? TangleHopGame::FindDeep(&cleared->transform, "CurrentLevelText") : nullptr;
     const Engine::Text* text = label ? TangleHopGame::LabelOf(&label->gameObject()) : nullptr;
-    frame["panels"] = {{"win", Shown(panels ? panels->winPanel.Get() : nullptr)},
-                       {"lose", Shown(panels ? panels->losePanel.Get() : nullptr)},
-                       {"levelCleared", cleared != nullptr}};
-    frame["levelClearedLabel"] = text ? nlohmann::json(text->text) : nlohmann::json();
-}
-
-void BoardTrace::DescribeBoosters(const TangleHopGame& board, nlohmann::json& frame) {
-    frame["boosters"] = {{"freeze", Booster(board._freeze)},
-                         {"breakWall", Booster(board._breakWall)},
-                         {"autoSolve", Booster(board._autoSolve)}};
-    frame["_breakingWall"] = board._breakingWall;
-    frame["_pickingAutoSolve"] = board._pickingAutoSolve;
-    frame["_freezeTimeLeft"] = board._freezeTimeLeft;
-    frame["_cheatsUnlocked"] = board._cheatsUnlocked;
-    frame["popups"] = {{"freeze", Shown(board._freeze.popup.Get())},
-                       {"breakWall", Shown(board._breakWall.popup.Get())},
-                       {"autoSolve", Shown(board._autoSolve.popup.Get())}};
-    const Engine::Material* wall = board._wallMaterial.get();
-    frame["wallColor"] = wall ? ColorJson(wall->color) : nlohmann::json();
-    frame["boosterImageColors"] = {{"breakWall", ImageColor(board._breakWall.image.Get())},
-                                   {"autoSolve", ImageColor(board._autoSolve.image.Get())}};
+    out.Object("panels", [&] {
+        out.Member("win", Shown(panels ? panels->winPanel.Get() : nullptr));
+        out.Member("lose", Shown(panels ? panels->losePanel.Get() : nullptr));
+        out.Member("levelCleared", cleared != nullptr);
+    });
+    out.Member("levelClearedLabel",
+               text ? std::optional<std::string_view>(text->text) : std::nullopt);
 }
 
 }  // namespace Brisklane

@@ -60,11 +60,12 @@ void SoundManager::SetRecording(bool on) {
     Record().played.clear();
 }
 
-std::vector<std::string> SoundManager::TakePlayedOperations() {
-    std::vector<const char*>& played = Record().played;
-    std::vector<std::string> taken(played.begin(), played.end());
-    played.clear();
-    return taken;
+const std::vector<const char*>& SoundManager::PlayedOperations() {
+    return Record().played;
+}
+
+void SoundManager::ClearPlayedOperations() {
+    Record().played.clear();
 }
 
 void SoundManager::PlaySnakeMove() {

@@ -39,10 +39,12 @@ public:
     void PlayFreezeTime();
     void PlayBreakWall();
 
-    // Names of the operations played since the last call, in order, for the trace. Nothing is
-    // recorded until recording is switched on, so a game without a trace keeps no record.
+    // Names of the operations played since the record was last cleared, in order, for the
+    // trace. Nothing is recorded until recording is switched on, so a game without a trace keeps
+    // no record.
     static void SetRecording(bool on);
-    static std::vector<std::string> TakePlayedOperations();
+    static const std::vector<const char*>& PlayedOperations();
+    static void ClearPlayedOperations();
 
     void Awake() override;
     void OnDestroy() override;

@@ -110,7 +110,7 @@ void TangleHopGame::SpawnSnakes() {
     }
 }
 
-GameObject* TangleHopGame::FindInChildren(GameObject* parent, const std::string& name) {
+GameObject* TangleHopGame::FindInChildren(GameObject* parent, std::string_view name) {
     if (!parent) return nullptr;
     if (parent->name == name) return parent;
     for (GameObject* child : parent->children()) {
@@ -132,7 +132,7 @@ GameObject* TangleHopGame::FindInactiveQuietly(const std::string& name) const {
     return nullptr;
 }
 
-Transform* TangleHopGame::FindDeep(Transform* parent, const std::string& name) {
+Transform* TangleHopGame::FindDeep(Transform* parent, std::string_view name) {
     if (!parent) return nullptr;
     for (GameObject* child : parent->gameObject().children()) {
         if (child->name == name) return &child->transform;

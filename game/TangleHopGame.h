@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -96,11 +97,11 @@ public:
     static int64_t Pack(int x, int y) { return static_cast<int64_t>(x) * 10000 + y; }
 
     // Scene search that also finds inactive objects.
-    static GameObject* FindInChildren(GameObject* parent, const std::string& name);
+    static GameObject* FindInChildren(GameObject* parent, std::string_view name);
     GameObject* FindInactiveByName(const std::string& name) const;
     // The same search without the warning, for objects that a scene may well leave out.
     GameObject* FindInactiveQuietly(const std::string& name) const;
-    static Transform* FindDeep(Transform* parent, const std::string& name);
+    static Transform* FindDeep(Transform* parent, std::string_view name);
     // The text label on an object, or null.
     static Engine::Text* LabelOf(GameObject* object);
 

@@ -5,16 +5,14 @@
 
 namespace TangleHop {
 
-void DescribeDevPanel(const Engine::World& world, nlohmann::json& line) {
+void DescribeDevPanel(const Engine::World& world, Engine::JsonWriter& out) {
     // Searched by name among inactive objects too: the panel is hidden most of the time.
-    for (Engine::GameObject* root : world.RootObjects()) {
-        if (const Engine::GameObject* panel =
-                Brisklane::TangleHopGame::FindInChildren(root, "DeveloperSettingsPanel")) {
-            line["devPanel"] = panel->activeInHierarchy();
-            return;
-        }
-    }
-    line["devPanel"] = nullptr;
+    const Engine::GameObject* panel = nullptr;
+    world.VisitRootObjects([&panel](Engine::GameObject* root) {
+        panel = Brisklane::TangleHopGame::FindInChildren(root, "DeveloperSettingsPanel");
+        return panel != nullptr;
+    });
+    out.Member("devPanel", panel ? std::optional(panel->activeInHierarchy()) : std::nullopt);
 }
 
 }  // namespace TangleHop

@@ -1,7 +1,7 @@
 // The developer panel in the runner's trace.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "engine/core/JsonWriter.h"
 
 namespace Engine {
 class World;
@@ -9,7 +9,7 @@ class World;
 
 namespace TangleHop {
 
-// Sets `devPanel`: whether the scene's "DeveloperSettingsPanel" is shown, null without one.
-void DescribeDevPanel(const Engine::World& world, nlohmann::json& line);
+// Writes `devPanel`: whether the scene's "DeveloperSettingsPanel" is shown, null without one.
+void DescribeDevPanel(const Engine::World& world, Engine::JsonWriter& out);
 
 }  // namespace TangleHop

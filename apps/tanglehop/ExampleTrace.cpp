@@ -5,9 +5,10 @@
 
 namespace TangleHop {
 
-void DescribeExample(const Engine::World& world, nlohmann::json& line) {
+void DescribeExample(const Engine::World& world, Engine::JsonWriter& out) {
     const auto* screen = world.FindObjectOfType<Quillmoor::AdsManagerExampleScript>();
-    line["example"] = screen ? nlohmann::json(screen->LogContent()) : nlohmann::json();
+    out.Member("example",
+               screen ? std::optional<std::string_view>(screen->LogContent()) : std::nullopt);
 }
 
 }  // namespace TangleHop

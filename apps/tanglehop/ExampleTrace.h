@@ -1,7 +1,7 @@
 // The trace member of the ads example screen.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "engine/core/JsonWriter.h"
 
 namespace Engine {
 class World;
@@ -9,7 +9,7 @@ class World;
 
 namespace TangleHop {
 
-// `example`: the example screen's log text, or null when the scene has no example screen.
-void DescribeExample(const Engine::World& world, nlohmann::json& line);
+// Writes `example`: the example screen's log text, or null when the scene has no example screen.
+void DescribeExample(const Engine::World& world, Engine::JsonWriter& out);
 
 }  // namespace TangleHop

@@ -9,6 +9,7 @@
 #include "apps/tanglehop/HeadlessSession.h"
 #include "apps/tanglehop/Script.h"
 #include "engine/core/Files.h"
+#include "engine/core/JsonWriter.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlContext.h"
 #include "engine/gl/GlRenderer.h"
@@ -61,38 +62,18 @@ public:
         Engine::gl.Finish();
     }
 
-    void Describe(nlohmann::json& line) const {
+    void Describe(Engine::JsonWriter& out) const {
         const Engine::RenderStats& stats = renderer_->stats();
-        line["render"] = {{"drawCalls", stats.drawCalls},
-                          {"stateChanges", stats.stateChanges},
-                          {"cpuMs", stats.cpuMs}};
+        out.Object("render", [&] {
+            out.Member("drawCalls", stats.drawCalls);
+            out.Member("stateChanges", stats.stateChanges);
+            out.Member("cpuMs", stats.cpuMs);
+        });
     }
 
 private:
     std::unique_ptr<Engine::OffscreenGl> context_;
     std::unique_ptr<Engine::GlRenderer> renderer_;
-};
-
-// Writes the trace line by line through one text buffer and one serializer, kept for the run.
-class TraceWriter {
-public:
-    explicit TraceWriter(std::ofstream& out)
-        : out_(out),
-          // A name or log line with bytes that are not UTF-8 must not stop the trace.
-          serializer_(nlohmann::detail::output_adapter<char>(text_), ' ',
-                      nlohmann::json::error_handler_t::replace) {}
-
-    void Write(const nlohmann::json& line) {
-        text_.clear();
-        serializer_.dump(line, false, false, 0);
-        text_.push_back('\n');
-        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
-    }
-
-private:
-    std::ofstream& out_;
-    std::string text_;
-    nlohmann::detail::serializer<nlohmann::json> serializer_;
 };
 
 }  // namespace
@@ -140,15 +121,16 @@ int RunHeadless(const AppOptions& options, std::ostream& errors) {
             return 1;
         }
     }
-    std::unique_ptr<TraceWriter> writer;
-    if (trace) writer = std::make_unique<TraceWriter>(*trace);
-    nlohmann::json line;
+    // One writer for every line: its buffers are kept for the run.
+    Engine::JsonWriter line;
     session.RunFrames(*script, [&](HeadlessSession& frame) {
         if (renderer) renderer->Draw(session.world());
-        if (!writer) return;
-        frame.Describe(line);
-        if (renderer) renderer->Describe(line);
-        writer->Write(line);
+        if (!trace) return;
+        const std::string& text = frame.WriteLine(line, [&](Engine::JsonWriter& out) {
+            if (renderer) renderer->Describe(out);
+        });
+        trace->write(text.data(), static_cast<std::streamsize>(text.size()));
+        trace->put('\n');
     });
     if (trace) trace->close();
     if (trace && trace->fail()) {

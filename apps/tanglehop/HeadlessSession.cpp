@@ -30,21 +30,33 @@ public:
     LogCollector() {
         id_ = Engine::Log::AddListener([this](Engine::LogLevel level, std::string_view line) {
             std::lock_guard lock(mutex_);
-            lines_.push_back({{"level", Engine::LogLevelName(level)}, {"text", std::string(line)}});
+            lines_.push_back({level, std::string(line)});
         });
     }
     ~LogCollector() { Engine::Log::RemoveListener(id_); }
 
-    nlohmann::json Take() {
+    // Writes the lines collected as the array `log` and forgets them.
+    void Take(Engine::JsonWriter& out) {
         std::lock_guard lock(mutex_);
-        nlohmann::json taken = std::move(lines_);
-        lines_ = nlohmann::json::array();
-        return taken;
+        out.Array("log", [&] {
+            for (const Line& line : lines_) {
+                out.Object([&] {
+                    out.Member("level", Engine::LogLevelName(line.level));
+                    out.Member("text", line.text);
+                });
+            }
+        });
+        lines_.clear();
     }
 
 private:
+    struct Line {
+        Engine::LogLevel level;
+        std::string text;
+    };
+
     std::mutex mutex_;
-    nlohmann::json lines_ = nlohmann::json::array();
+    std::vector<Line> lines_;
     int id_ = 0;
 };
 
@@ -108,6 +120,7 @@ struct HeadlessSession::State {
     MonetizationTrace monetization;
     SdkStandIns sdks;
     std::unique_ptr<NetworkAdPause> adPause;
+    Engine::JsonWriter lineWriter;  // for the lines asked for as documents
     float dt = 1.0f / 60.0f;
     int frame = 0;
     bool sceneLoaded = false;  // the first scene is loaded and not yet traced
@@ -199,15 +212,26 @@ nlohmann::json HeadlessSession::Step(const std::vector<ScriptEvent>& events) {
 }
 
 void HeadlessSession::Describe(nlohmann::json& line) {
+    line = nlohmann::json::parse(WriteLine(state_->lineWriter));
+}
+
+void HeadlessSession::Describe(Engine::JsonWriter& out) {
     Engine::World& world = state_->world;
-    line = nlohmann::json::object();
-    line["frame"] = state_->frame;
-    if (state_->sceneInLine) line["scene"] = world.activeSceneName();
-    DescribeScreen(world, line);
-    state_->monetization.Describe(line);
-    line["app"] = Engine::AppLifecycleName(Engine::AppState::Current());
-    line["sounds"] = Brisklane::SoundManager::TakePlayedOperations();
-    line["log"] = state_->log ? state_->log->Take() : nlohmann::json::array();
+    out.Member("frame", state_->frame);
+    if (state_->sceneInLine) out.Member("scene", world.activeSceneName());
+    DescribeScreen(world, out);
+    state_->monetization.Describe(out);
+    out.Member("app", Engine::AppLifecycleName(Engine::AppState::Current()));
+    out.Array("sounds", [&] {
+        for (const char* operation : Brisklane::SoundManager::PlayedOperations())
+            out.Value(operation);
+    });
+    Brisklane::SoundManager::ClearPlayedOperations();
+    if (state_->log) {
+        state_->log->Take(out);
+    } else {
+        out.Array("log", [] {});
+    }
 }
 
 }  // namespace TangleHop

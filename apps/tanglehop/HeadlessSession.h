@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/tanglehop/Script.h"
+#include "engine/core/JsonWriter.h"
 
 namespace Engine {
 class World;
@@ -46,6 +47,13 @@ public:
     void Advance(const std::vector<ScriptEvent>& events);
     // The trace line of the frame just run, written into `line` (its previous content goes).
     void Describe(nlohmann::json& line);
+    // The same line as text, written by `out` (cleared first, so that one writer's buffers
+    // serve every frame): the session's members and those that `more(out)` writes.
+    template <class More>
+    const std::string& WriteLine(Engine::JsonWriter& out, More more);
+    const std::string& WriteLine(Engine::JsonWriter& out) {
+        return WriteLine(out, [](Engine::JsonWriter&) {});
+    }
     // Advance, then the frame's trace line.
     nlohmann::json Step(const std::vector<ScriptEvent>& events);
     // Runs a whole script, calling `onFrame` with each frame's trace line.
@@ -58,9 +66,22 @@ public:
     Engine::World& world();
 
 private:
+    // Writes the line's members into the object open in `out`.
+    void Describe(Engine::JsonWriter& out);
+
     struct State;
     std::unique_ptr<State> state_;
 };
+
+template <class More>
+const std::string& HeadlessSession::WriteLine(Engine::JsonWriter& out, More more) {
+    out.Clear();
+    out.Object([&] {
+        Describe(out);
+        more(out);
+    });
+    return out.text();
+}
 
 template <class AfterFrame>
 void HeadlessSession::RunFrames(const Script& script, AfterFrame afterFrame) {

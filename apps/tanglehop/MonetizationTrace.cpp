@@ -9,68 +9,79 @@
 namespace TangleHop {
 namespace {
 
-using nlohmann::json;
+using Engine::JsonWriter;
 using Quillmoor::AdProvider;
 using Quillmoor::AdsManager;
 using Quillmoor::AdType;
 using Quillmoor::EnumName;
 
-json DescribeProviders() {
-    json providers = json::object();
+void DescribeProviders(JsonWriter& out) {
     for (const auto& provider : AdsManager::Providers()) {
-        providers[EnumName(provider->ProviderType())] = {
-            {"initialized", provider->IsInitialized()},
-            {"interstitialLoaded", provider->IsInterstitialLoaded()},
-            {"rewardedLoaded", provider->IsRewardedVideoLoaded()}};
+        out.Object(EnumName(provider->ProviderType()), [&] {
+            out.Member("initialized", provider->IsInitialized());
+            out.Member("interstitialLoaded", provider->IsInterstitialLoaded());
+            out.Member("rewardedLoaded", provider->IsRewardedVideoLoaded());
+        });
     }
-    return providers;
 }
 
-json ActiveProviderNames() {
-    json names = json::array();
+void ActiveProviderNames(JsonWriter& out) {
     for (const auto& [type, provider] : AdsManager::ActiveProviders())
-        names.push_back(EnumName(type));
-    return names;
+        out.Value(EnumName(type));
 }
 
-json DescribeConsent() {
+void DescribeConsent(JsonWriter& out) {
     const auto standIn = std::dynamic_pointer_cast<Quillmoor::Sdk::ConsentStandIn>(
         Quillmoor::Sdk::ConsentSdk::Get());
-    if (!standIn) return nullptr;
+    if (!standIn) return out.Member("consent", nullptr);
     const Quillmoor::Sdk::ConsentStandInSnapshot snapshot = standIn->Snapshot();
-    return {{"status", std::string(snapshot.status)},
-            {"canRequestAds", snapshot.canRequestAds},
-            {"formShown", snapshot.formShown}};
+    out.Object("consent", [&] {
+        out.Member("status", snapshot.status);
+        out.Member("canRequestAds", snapshot.canRequestAds);
+        out.Member("formShown", snapshot.formShown);
+    });
 }
 
 // The retry counters of the ad-network provider, by format; null before the module made one.
-json NetworkRetryAttempts() {
+void NetworkRetryAttempts(JsonWriter& out) {
     for (const auto& provider : AdsManager::Providers()) {
         if (provider->ProviderType() != AdProvider::AdMob) continue;
-        return {{"interstitial", provider->InterstitialRetryAttempt()},
-                {"rewarded", provider->RewardedRetryAttempt()}};
+        return out.Object("retryAttempt", [&] {
+            out.Member("interstitial", provider->InterstitialRetryAttempt());
+            out.Member("rewarded", provider->RewardedRetryAttempt());
+        });
     }
-    return nullptr;
+    out.Member("retryAttempt", nullptr);
 }
 
-json DescribeSdk() {
+void DescribeSdk(JsonWriter& out) {
     using Quillmoor::Sdk::AdFormat;
     const auto standIn = std::dynamic_pointer_cast<Quillmoor::Sdk::AdNetworkStandIn>(
         Quillmoor::Sdk::MobileAds::Get());
-    if (!standIn) return nullptr;
+    if (!standIn) return out.Member("sdk", nullptr);
     const Quillmoor::Sdk::AdNetworkSnapshot snapshot = standIn->Snapshot();
-    json loaded = json::object();
-    for (int i = 0; i < Quillmoor::Sdk::AD_FORMAT_COUNT; ++i) {
-        const auto format = static_cast<AdFormat>(i);
-        loaded[std::string(AdFormatName(format))] = snapshot.loaded[static_cast<size_t>(i)];
-    }
-    return {{"initialized", snapshot.initialized},
-            {"shown", snapshot.shown ? json(std::string(AdFormatName(*snapshot.shown))) : json()},
-            {"closeAvailable", snapshot.closeAvailable},
-            {"rewardEarned", snapshot.rewardEarned},
-            {"bannerShown", snapshot.bannerShown},
-            {"loaded", loaded},
-            {"retryAttempt", NetworkRetryAttempts()}};
+    out.Object("sdk", [&] {
+        out.Member("initialized", snapshot.initialized);
+        out.Member("shown",
+                   snapshot.shown ? std::optional(AdFormatName(*snapshot.shown)) : std::nullopt);
+        out.Member("closeAvailable", snapshot.closeAvailable);
+        out.Member("rewardEarned", snapshot.rewardEarned);
+        out.Member("bannerShown", snapshot.bannerShown);
+        out.Object("loaded", [&] {
+            for (int i = 0; i < Quillmoor::Sdk::AD_FORMAT_COUNT; ++i) {
+                out.Member(AdFormatName(static_cast<AdFormat>(i)),
+                           snapshot.loaded[static_cast<size_t>(i)]);
+            }
+        });
+        NetworkRetryAttempts(out);
+    });
+}
+
+void Texts(std::string_view name, const std::vector<std::string>& texts, JsonWriter& out) {
+    out.Array(name, [&] {
+        for (const std::string& text : texts)
+            out.Value(text);
+    });
 }
 
 }  // namespace
@@ -134,24 +145,25 @@ void MonetizationTrace::Apply(const ScriptEvent& event) {
     }
 }
 
-void MonetizationTrace::Describe(json& line) {
-    line["ads"] = {
-        {"initialized", AdsManager::IsInitialized()},
-        {"active", Quillmoor::Monetization::IsActive()},
-        {"activeProviders", ActiveProviderNames()},
-        {"providers", DescribeProviders()},
-        {"lockLeft", AdsManager::LastInterstitialTime() - Quillmoor::Platform::Clock().Now()},
-        {"forcedAdEnabled", AdsManager::IsForcedAdEnabled()},
-        {"firstAdsLoaded", AdsManager::IsFirstAdLoaded()},
-        {"taskIndex", AdsManager::CurrentLoadingTaskIndex()},
-        {"queued", AdsManager::QueuedEventCount()},
-        {"events", records_->events},
-        {"answers", records_->answers},
-    };
+void MonetizationTrace::Describe(JsonWriter& out) {
+    out.Object("ads", [&] {
+        out.Member("initialized", AdsManager::IsInitialized());
+        out.Member("active", Quillmoor::Monetization::IsActive());
+        out.Array("activeProviders", [&] { ActiveProviderNames(out); });
+        out.Object("providers", [&] { DescribeProviders(out); });
+        out.Member("lockLeft",
+                   AdsManager::LastInterstitialTime() - Quillmoor::Platform::Clock().Now());
+        out.Member("forcedAdEnabled", AdsManager::IsForcedAdEnabled());
+        out.Member("firstAdsLoaded", AdsManager::IsFirstAdLoaded());
+        out.Member("taskIndex", AdsManager::CurrentLoadingTaskIndex());
+        out.Member("queued", AdsManager::QueuedEventCount());
+        Texts("events", records_->events, out);
+        Texts("answers", records_->answers, out);
+    });
     records_->events.clear();
     records_->answers.clear();
-    line["consent"] = DescribeConsent();
-    line["sdk"] = DescribeSdk();
+    DescribeConsent(out);
+    DescribeSdk(out);
 }
 
 }  // namespace TangleHop

@@ -7,11 +7,11 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "apps/tanglehop/Script.h"
+#include "engine/core/JsonWriter.h"
 
 namespace TangleHop {
 
@@ -26,8 +26,8 @@ public:
     // Calls the ads manager's operation; the two shows pass callbacks whose answers are
     // recorded (as "interstitial true", "rewarded false").
     void Apply(const ScriptEvent& event);
-    // Adds `ads`, `consent` and `sdk` to a frame's trace line and clears the frame's records.
-    void Describe(nlohmann::json& line);
+    // Writes `ads`, `consent` and `sdk` into a frame's trace line and clears the frame's records.
+    void Describe(Engine::JsonWriter& out);
 
 private:
     // What happened since the last trace line; shared with the show callbacks, which the ads

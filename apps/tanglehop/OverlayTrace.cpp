@@ -6,14 +6,15 @@
 
 namespace TangleHop {
 
-void DescribeOverlay(const Engine::World& world, nlohmann::json& line) {
+void DescribeOverlay(const Engine::World& world, Engine::JsonWriter& out) {
     const auto* overlay = world.FindObjectOfType<Quillmoor::AdDummyController>();
-    nlohmann::json& out = line["overlay"];
-    out["banner"] = overlay && overlay->IsBannerShown()
-                        ? nlohmann::json(Quillmoor::EnumName(overlay->BannerEdge()))
-                        : nlohmann::json(nullptr);
-    out["interstitial"] = overlay && overlay->IsInterstitialShown();
-    out["rewarded"] = overlay && overlay->IsRewardedVideoShown();
+    out.Object("overlay", [&] {
+        out.Member("banner", overlay && overlay->IsBannerShown()
+                                 ? std::optional(Quillmoor::EnumName(overlay->BannerEdge()))
+                                 : std::nullopt);
+        out.Member("interstitial", overlay && overlay->IsInterstitialShown());
+        out.Member("rewarded", overlay && overlay->IsRewardedVideoShown());
+    });
 }
 
 }  // namespace TangleHop

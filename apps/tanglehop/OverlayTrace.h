@@ -1,7 +1,7 @@
 // The trace's "overlay" member: what the test ad provider's overlay shows this frame.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "engine/core/JsonWriter.h"
 
 namespace Engine {
 class World;
@@ -9,8 +9,8 @@ class World;
 
 namespace TangleHop {
 
-// Sets line["overlay"] to {"banner": "Top", "Bottom" or null when hidden, "interstitial": bool,
+// Writes `overlay`: {"banner": "Top", "Bottom" or null when hidden, "interstitial": bool,
 // "rewarded": bool}; without an overlay nothing is shown.
-void DescribeOverlay(const Engine::World& world, nlohmann::json& line);
+void DescribeOverlay(const Engine::World& world, Engine::JsonWriter& out);
 
 }  // namespace TangleHop

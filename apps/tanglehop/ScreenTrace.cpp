@@ -19,26 +19,28 @@ namespace TangleHop {
 namespace {
 
 // The title card: the camera mount shown (null without a camera switcher).
-void DescribeTitle(const Engine::World& world, nlohmann::json& line) {
+void DescribeTitle(const Engine::World& world, Engine::JsonWriter& out) {
     const auto* switcher = world.FindObjectOfType<Brisklane::CameraSwitcher>();
-    line["title"] = {
-        {"cameraMount", switcher ? nlohmann::json(switcher->currentIndex()) : nlohmann::json()}};
+    out.Object("title", [&] {
+        out.Member("cameraMount",
+                   switcher ? std::optional(switcher->currentIndex()) : std::nullopt);
+    });
 }
 
 }  // namespace
 
-void DescribeScreen(const Engine::World& world, nlohmann::json& line) {
-    line["levelIndex"] = Brisklane::LevelManager::CurrentLevelIndex();
+void DescribeScreen(const Engine::World& world, Engine::JsonWriter& out) {
+    out.Member("levelIndex", Brisklane::LevelManager::CurrentLevelIndex());
     if (const auto* board = world.FindObjectOfType<Brisklane::TangleHopGame>()) {
-        Brisklane::BoardTrace::Describe(*board, line);
+        Brisklane::BoardTrace::Describe(*board, out);
     }
-    if (world.FindObjectOfType<Brisklane::TitleCardSnake>()) DescribeTitle(world, line);
+    if (world.FindObjectOfType<Brisklane::TitleCardSnake>()) DescribeTitle(world, out);
     Brisklane::BoardTrace::DescribePanels(world.FindObjectOfType<Brisklane::LoseWinPanelManager>(),
-                                          line);
-    DescribeOverlay(world, line);
-    DescribeExample(world, line);
-    DescribeDevPanel(world, line);
-    DescribeShell(world, line);
+                                          out);
+    DescribeOverlay(world, out);
+    DescribeExample(world, out);
+    DescribeDevPanel(world, out);
+    DescribeShell(world, out);
 }
 
 Engine::Vec2 CellToScreen(const Engine::World& world, Engine::Cell cell) {

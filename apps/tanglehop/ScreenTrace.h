@@ -3,7 +3,7 @@
 // screen, the developer panel and the shell; and where a board cell is on screen.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "engine/core/JsonWriter.h"
 
 #include "engine/core/Math.h"
 
@@ -13,10 +13,10 @@ class World;
 
 namespace TangleHop {
 
-// Adds `levelIndex`, the board's members (when a board plays), `title` (on the title card),
+// Writes `levelIndex`, the board's members (when a board plays), `title` (on the title card),
 // `panels`, `levelClearedLabel`, `overlay`, `example`, `devPanel` and the shell's `settings`,
-// `paused`, `home` and `ending` to a trace line.
-void DescribeScreen(const Engine::World& world, nlohmann::json& line);
+// `paused`, `home` and `ending` into the trace line open in `out`.
+void DescribeScreen(const Engine::World& world, Engine::JsonWriter& out);
 
 // The screen point (pixels from the bottom-left) of a cell's centre on the board on screen;
 // the origin, with a warning, when there is no camera or no level.

@@ -10,30 +10,34 @@
 namespace TangleHop {
 namespace {
 
-using nlohmann::json;
-
-json DescribeHome(const Brisklane::HomeScreen& home) {
-    return {{"page", home.page()},
-            {"pageCount", home.pageCount()},
-            {"current", home.current()},
-            {"reached", home.reached()},
-            {"levelCount", home.levelCount()}};
+void DescribeHome(const Brisklane::HomeScreen& home, Engine::JsonWriter& out) {
+    out.Member("page", home.page());
+    out.Member("pageCount", home.pageCount());
+    out.Member("current", home.current());
+    out.Member("reached", home.reached());
+    out.Member("levelCount", home.levelCount());
 }
 
 }  // namespace
 
-void DescribeShell(const Engine::World& world, json& line) {
+void DescribeShell(const Engine::World& world, Engine::JsonWriter& out) {
     const Brisklane::SettingsValues values = Brisklane::GameSettings::Current();
     const auto* panel = world.FindObjectOfType<Brisklane::SettingsPanel>();
-    line["settings"] = {{"soundOn", values.soundOn},
-                        {"colorSymbols", values.colorSymbols},
-                        {"shown", panel ? json(panel->IsOpen()) : json()}};
+    out.Object("settings", [&] {
+        out.Member("soundOn", values.soundOn);
+        out.Member("colorSymbols", values.colorSymbols);
+        out.Member("shown", panel ? std::optional(panel->IsOpen()) : std::nullopt);
+    });
     const auto* pause = world.FindObjectOfType<Brisklane::PauseMenu>();
-    line["paused"] = pause ? json(pause->paused()) : json();
+    out.Member("paused", pause ? std::optional(pause->paused()) : std::nullopt);
     const auto* home = world.FindObjectOfType<Brisklane::HomeScreen>();
-    line["home"] = home ? DescribeHome(*home) : json();
+    if (home) {
+        out.Object("home", [&] { DescribeHome(*home, out); });
+    } else {
+        out.Member("home", nullptr);
+    }
     const auto* panels = world.FindObjectOfType<Brisklane::LoseWinPanelManager>();
-    line["ending"] = panels ? json(panels->endingShown()) : json();
+    out.Member("ending", panels ? std::optional(panels->endingShown()) : std::nullopt);
 }
 
 }  // namespace TangleHop

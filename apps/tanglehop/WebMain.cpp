@@ -108,10 +108,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tanglehop_state() {
     using namespace TangleHop;
     if (!game) return "{}";
     Engine::World& world = game->world;
-    nlohmann::json line;
-    line["scene"] = world.activeSceneName();
-    DescribeScreen(world, line);
-    if (game->monetization) game->monetization->Describe(line);
+    nlohmann::json line = Engine::JsonDocument([&](Engine::JsonWriter& out) {
+        out.Member("scene", world.activeSceneName());
+        DescribeScreen(world, out);
+        if (game->monetization) game->monetization->Describe(out);
+    });
     line["holes"] = DescribeHoles();
     line["storedLevel"] = world.prefs.GetInt("TangleHop_CurrentLevel", 0);
     line["app"] = Engine::AppLifecycleName(Engine::AppState::Current());

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = PrefsFileSystem::Kind;
-using Values = std::map<std::string, std::variant<int32_t, std::string>>;
+using Values = Prefs::Values;
 
 constexpr JsonLimits PREFS_LIMITS{16u << 20, 64};
 constexpr const char* TEMPORARY_INFIX = ".tmp.";
@@ -250,7 +250,7 @@ void Prefs::LoadFile() {
                "; starting with empty preferences" + kept);
 }
 
-int32_t Prefs::GetInt(const std::string& key, int32_t fallback) const {
+int32_t Prefs::GetInt(std::string_view key, int32_t fallback) const {
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
     if (const auto* v = std::get_if<int32_t>(&it->second)) return *v;
@@ -261,7 +261,7 @@ void Prefs::SetInt(const std::string& key, int32_t value) {
     values_[key] = value;
 }
 
-std::string Prefs::GetString(const std::string& key, const std::string& fallback) const {
+std::string Prefs::GetString(std::string_view key, const std::string& fallback) const {
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
     if (const auto* v = std::get_if<std::string>(&it->second)) return *v;
@@ -272,7 +272,7 @@ void Prefs::SetString(const std::string& key, const std::string& value) {
     values_[key] = value;
 }
 
-bool Prefs::HasKey(const std::string& key) const {
+bool Prefs::HasKey(std::string_view key) const {
     return values_.contains(key);
 }
 void Prefs::DeleteKey(const std::string& key) {

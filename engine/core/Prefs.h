@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -70,6 +71,9 @@ void SetFileReplacedListener(FileReplacedListener listener);
 
 class Prefs {
 public:
+    // Looked up by any text, without making a string of it.
+    using Values = std::map<std::string, std::variant<int32_t, std::string>, std::less<>>;
+
     Prefs() = default;
     // Reads and saves through `files`, which must outlive the store.
     explicit Prefs(PrefsFileSystem& files) : files_(&files) {}
@@ -82,11 +86,11 @@ public:
     // works in memory and never touches its path.
     const std::string& refusal() const { return refusal_; }
 
-    int32_t GetInt(const std::string& key, int32_t fallback = 0) const;
+    int32_t GetInt(std::string_view key, int32_t fallback = 0) const;
     void SetInt(const std::string& key, int32_t value);
-    std::string GetString(const std::string& key, const std::string& fallback = "") const;
+    std::string GetString(std::string_view key, const std::string& fallback = "") const;
     void SetString(const std::string& key, const std::string& value);
-    bool HasKey(const std::string& key) const;
+    bool HasKey(std::string_view key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
 
@@ -94,22 +98,19 @@ public:
     bool Save();
 
     // Every value, for the trace and tools.
-    const std::map<std::string, std::variant<int32_t, std::string>>& values() const {
-        return values_;
-    }
+    const Values& values() const { return values_; }
 
 private:
     void LoadFile();
     // The values of a readable file, or none with the problem.
-    std::optional<std::map<std::string, std::variant<int32_t, std::string>>> ReadValues(
-        const std::filesystem::path& file, std::string& problem) const;
+    std::optional<Values> ReadValues(const std::filesystem::path& file, std::string& problem) const;
     void RemoveLeftoverTemporaryFiles();
     bool KeepBackup();
 
     PrefsFileSystem* files_ = &PrefsFileSystem::Native();
     std::filesystem::path file_;
     std::string refusal_;
-    std::map<std::string, std::variant<int32_t, std::string>> values_;
+    Values values_;
 };
 
 }  // namespace Engine

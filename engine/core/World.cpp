@@ -90,9 +90,10 @@ GameObject* World::Find(std::string_view name) const {
 
 std::vector<GameObject*> World::RootObjects() const {
     std::vector<GameObject*> result;
-    for (GameObject* root : roots_) {
-        if (root->sceneId_ == activeSceneId_) result.push_back(root);
-    }
+    VisitRootObjects([&result](GameObject* root) {
+        result.push_back(root);
+        return false;
+    });
     return result;
 }
 

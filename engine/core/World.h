@@ -58,6 +58,9 @@ public:
     T* FindObjectOfType() const;
     // Root objects of the active scene, in their order (active or not).
     std::vector<GameObject*> RootObjects() const;
+    // Calls `visit(root)` with the same roots in the same order until a call returns true.
+    template <class Visit>
+    void VisitRootObjects(Visit visit) const;
     const std::vector<Component*>& AllComponents() const { return components_; }
 
     // Scenes. LoadScene takes effect at the end of the current frame (asked for between frames,
@@ -122,6 +125,13 @@ private:
     bool anyDestroyPending_ = false;
     World* previous_ = nullptr;
 };
+
+template <class Visit>
+void World::VisitRootObjects(Visit visit) const {
+    for (GameObject* root : roots_) {
+        if (root->sceneId_ == activeSceneId_ && visit(root)) return;
+    }
+}
 
 template <class T>
 T* World::FindObjectOfType() const {

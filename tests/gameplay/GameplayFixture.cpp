@@ -136,6 +136,13 @@ void GameplayFixture::SetStoredLevel(int index) {
     WriteText(prefsFile_, json{{"TangleHop_CurrentLevel", index}}.dump());
 }
 
+void GameplayFixture::MarkBoostersSeen() {
+    WriteText(
+        prefsFile_,
+        json{{"BoosterSeen_Freeze", 1}, {"BoosterSeen_WallDestroy", 1}, {"BoosterSeen_Wing", 1}}
+            .dump());
+}
+
 json GameplayFixture::ShippedScene(const std::string& name) {
     std::ifstream in(fs::path(TANGLEHOP_SOURCE_DIR) / "assets" / "Scenes" / (name + ".json"));
     std::stringstream text;

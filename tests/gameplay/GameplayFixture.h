@@ -50,6 +50,8 @@ protected:
     // Replaces the game scene of the fixture's data folder.
     void WriteScene(const std::string& name, const json& scene);
     void SetStoredLevel(int index);
+    // Stores every booster's first-use popup as seen, so that a click starts the booster.
+    void MarkBoostersSeen();
 
     // Runs the game from the start-up scene; frames[i] is the trace line of frame i + 1.
     std::vector<json> Play(const std::vector<ScriptEvent>& events, int frames,

@@ -49,11 +49,7 @@ protected:
 
     // Starts the written levels, the first one far into its countdown.
     void StartGame() {
-        // Every booster's first-use popup seen already, so a click starts the booster.
-        std::ofstream(prefsFile_) << json{
-            {"BoosterSeen_Freeze", 1},
-            {"BoosterSeen_WallDestroy", 1},
-            {"BoosterSeen_Wing", 1}}.dump();
+        MarkBoostersSeen();
         session_ = StartSession(1.0f / 60.0f, "Boot", false);
         StepUntilAdsStarted(*session_);
         std::string error;
