@@ -199,10 +199,11 @@ void MergedWallObjects(const TangleHopGame& board, JsonWriter& out) {
 
 void BoardTrace::DescribeEffects(const TangleHopGame& board, JsonWriter& out) {
     out.Object("holes", [&] {
-        for (const auto& [key, hole] : board.holeRecords()) {
+        for (const auto& record : board.holeRecords()) {
+            const HoleVisual& hole = record.second;
             const Engine::GameObject* ring = hole.ring.Get();
             const float base = hole.ringBaseScale.x;
-            out.Object(key, [&] {
+            out.Object(record.first, [&] {
                 out.Member("bounceTimer", hole.bounceTimer);
                 out.Member("completing", hole.completing);
                 out.Member("completeTimer", hole.completeTimer);
