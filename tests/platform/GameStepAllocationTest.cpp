@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "engine/gl/GlRenderer.h"
 #include "tests/gameplay/GameplayFixture.h"
 #include "tests/platform/AllocationCounter.h"
+#include "tests/platform/RunningBoosters.h"
 
 namespace PlatformTest {
 namespace {
@@ -201,15 +201,6 @@ TEST_F(ShippedLevelAllocationTest, FramesOfASnakeSlidingIntoItsHoleDoNotAllocate
     ExpectNone(counts, "snake sliding in");
 }
 
-struct BoosterCase {
-    const char* button;
-    const char* traceKey;  // the board's trace member that tells the booster runs
-};
-
-void PrintTo(const BoosterCase& c, std::ostream* os) {
-    *os << c.button;
-}
-
 class RunningBoosterTest : public GameStepAllocationTest,
                            public ::testing::WithParamInterface<BoosterCase> {};
 
@@ -224,10 +215,7 @@ TEST_P(RunningBoosterTest, FramesWhileTheBoosterRunsDoNotAllocate) {
     ExpectNone(counts, GetParam().button);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boosters, RunningBoosterTest,
-                         ::testing::Values(BoosterCase{"TimeFreezer_PowerUp", "_timeFrozen"},
-                                           BoosterCase{"WallDestroyer_PowerUp", "_breakingWall"}),
-                         [](const auto& info) { return std::string(info.param.button); });
+INSTANTIATE_TEST_SUITE_P(Boosters, RunningBoosterTest, RunningBoosters(), BoosterName);
 
 }  // namespace
 }  // namespace PlatformTest

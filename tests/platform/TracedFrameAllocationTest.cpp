@@ -1,7 +1,8 @@
 // With --trace, a steady frame of a shipped level makes no heap allocations either: the frame's
 // step and its trace line, written by one writer kept for the run and sent to the trace file as
-// the runner sends it. Steady frames: idle, a held drag, freeze time running. (A frame in which
-// something new happens, a log line or a sound, allocates for what is new.)
+// the runner sends it. Steady frames: idle, a held drag, freeze time running, the wall breaker
+// armed. (A frame in which something new happens, a log line or a sound, allocates for what is
+// new.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "engine/core/JsonWriter.h"
 #include "tests/gameplay/GameplayFixture.h"
 #include "tests/platform/AllocationCounter.h"
+#include "tests/platform/RunningBoosters.h"
 
 namespace PlatformTest {
 namespace {
@@ -79,15 +81,20 @@ TEST_F(TracedFrameAllocationTest, FramesOfAHeldDragDoNotAllocate) {
     EXPECT_EQ(line["snakes"][0]["segments"], first["segments"]) << "the snake did not move";
 }
 
-TEST_F(TracedFrameAllocationTest, FramesWhileTimeIsFrozenDoNotAllocate) {
+class TracedBoosterTest : public TracedFrameAllocationTest,
+                          public ::testing::WithParamInterface<BoosterCase> {};
+
+TEST_P(TracedBoosterTest, FramesWhileTheBoosterRunsDoNotAllocate) {
     Frames({KeyPress(1, Engine::Key::U)}, 10);  // every booster unlocked
-    Frames({Click(1, "TimeFreezer_PowerUp")}, 30);
-    ASSERT_EQ(Line()["_timeFrozen"], true) << "the booster runs";
+    Frames({Click(1, GetParam().button)}, 30);
+    ASSERT_EQ(Line()[GetParam().traceKey], true) << "the booster runs";
     long allocations = 0;
     Frames({}, 90, &allocations);
-    EXPECT_EQ(allocations, 0) << "freeze time";
-    EXPECT_EQ(Line()["_timeFrozen"], true) << "still frozen";
+    EXPECT_EQ(allocations, 0) << GetParam().button;
+    EXPECT_EQ(Line()[GetParam().traceKey], true) << "still running";
 }
+
+INSTANTIATE_TEST_SUITE_P(Boosters, TracedBoosterTest, RunningBoosters(), BoosterName);
 
 }  // namespace
 }  // namespace PlatformTest
