@@ -131,21 +131,29 @@ void HintValue(const TangleHopGame& board, JsonWriter& out) {
     });
 }
 
-void ColorValue(const Engine::Color& c, JsonWriter& out) {
+// [r, g, b, a], or null without a colour.
+void ColorValue(const Engine::Color* c, JsonWriter& out) {
+    if (!c) {
+        out.Null();
+        return;
+    }
     out.Array([&] {
-        out.Value(c.x);
-        out.Value(c.y);
-        out.Value(c.z);
-        out.Value(c.w);
+        out.Value(c->x);
+        out.Value(c->y);
+        out.Value(c->z);
+        out.Value(c->w);
     });
 }
 
 void Countdown(const Engine::Text* label, JsonWriter& out) {
-    if (!label) return out.Null();
+    if (!label) {
+        out.Null();
+        return;
+    }
     out.Object([&] {
         out.Member("text", label->text);
         out.Key("color");
-        ColorValue(label->color, out);
+        ColorValue(&label->color, out);
         out.Member("scale", label->gameObject().transform.localScale.value().x);
     });
 }
@@ -168,8 +176,7 @@ void Booster(std::string_view name, const TangleHopGame::Booster& booster, JsonW
 
 void ImageColor(std::string_view name, const Engine::Image* image, JsonWriter& out) {
     out.Key(name);
-    if (!image) return out.Null();
-    ColorValue(image->color, out);
+    ColorValue(image ? &image->color : nullptr, out);
 }
 
 // The merged wall objects' names and how many objects carry each.
@@ -241,11 +248,7 @@ void BoardTrace::DescribeBoosters(const TangleHopGame& board, JsonWriter& out) {
     });
     const Engine::Material* wall = board._wallMaterial.get();
     out.Key("wallColor");
-    if (wall) {
-        ColorValue(wall->color, out);
-    } else {
-        out.Null();
-    }
+    ColorValue(wall ? &wall->color : nullptr, out);
     out.Object("boosterImageColors", [&] {
         ImageColor("breakWall", board._breakWall.image.Get(), out);
         ImageColor("autoSolve", board._autoSolve.image.Get(), out);

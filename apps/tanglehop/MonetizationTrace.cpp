@@ -33,7 +33,10 @@ void ActiveProviderNames(JsonWriter& out) {
 void DescribeConsent(JsonWriter& out) {
     const auto standIn = std::dynamic_pointer_cast<Quillmoor::Sdk::ConsentStandIn>(
         Quillmoor::Sdk::ConsentSdk::Get());
-    if (!standIn) return out.Member("consent", nullptr);
+    if (!standIn) {
+        out.Member("consent", nullptr);
+        return;
+    }
     const Quillmoor::Sdk::ConsentStandInSnapshot snapshot = standIn->Snapshot();
     out.Object("consent", [&] {
         out.Member("status", snapshot.status);
@@ -46,10 +49,11 @@ void DescribeConsent(JsonWriter& out) {
 void NetworkRetryAttempts(JsonWriter& out) {
     for (const auto& provider : AdsManager::Providers()) {
         if (provider->ProviderType() != AdProvider::AdMob) continue;
-        return out.Object("retryAttempt", [&] {
+        out.Object("retryAttempt", [&] {
             out.Member("interstitial", provider->InterstitialRetryAttempt());
             out.Member("rewarded", provider->RewardedRetryAttempt());
         });
+        return;
     }
     out.Member("retryAttempt", nullptr);
 }
@@ -58,7 +62,10 @@ void DescribeSdk(JsonWriter& out) {
     using Quillmoor::Sdk::AdFormat;
     const auto standIn = std::dynamic_pointer_cast<Quillmoor::Sdk::AdNetworkStandIn>(
         Quillmoor::Sdk::MobileAds::Get());
-    if (!standIn) return out.Member("sdk", nullptr);
+    if (!standIn) {
+        out.Member("sdk", nullptr);
+        return;
+    }
     const Quillmoor::Sdk::AdNetworkSnapshot snapshot = standIn->Snapshot();
     out.Object("sdk", [&] {
         out.Member("initialized", snapshot.initialized);
