@@ -97,7 +97,25 @@ void JsonWriter::BeforeValue() {
     if (open_.back().elements++ > 0) text_.push_back(',');
 }
 
+namespace {
+
+// Printable ASCII other than a quote or a backslash stands in JSON text as it is.
+bool NeedsNoEscape(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    });
+}
+
+}  // namespace
+
+// Names and most values are plain ASCII: those are copied; the serializer escapes the rest.
 void JsonWriter::WriteString(std::string_view value) {
+    if (NeedsNoEscape(value)) {
+        text_.push_back('"');
+        text_.append(value);
+        text_.push_back('"');
+        return;
+    }
     string_.get_ref<std::string&>().assign(value);
     WriteScalar(string_);
 }
