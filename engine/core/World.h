@@ -136,9 +136,8 @@ void World::VisitRootObjects(Visit visit) const {
 template <class T>
 T* World::FindObjectOfType() const {
     for (Component* c : components_) {
-        if (auto* typed = dynamic_cast<T*>(c)) {
-            if (c->isActiveAndEnabled() && !c->gameObject().destroyPending()) return typed;
-        }
+        if (!c->isActiveAndEnabled() || c->gameObject().destroyPending()) continue;
+        if (auto* typed = dynamic_cast<T*>(c)) return typed;
     }
     return nullptr;
 }
