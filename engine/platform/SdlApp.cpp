@@ -267,6 +267,7 @@ int SdlApp::Run(World& world, const std::function<void(int, int)>& afterRender) 
         if (afterRender) afterRender(world.screen.width, world.screen.height);
         SDL_GL_SwapWindow(app.window);
         app.pacer->Presented();
+        if (frames == 0 && app.settings.firstFramePresented) app.settings.firstFramePresented();
         ++frames;
         if (app.settings.maxFrames > 0 && frames >= app.settings.maxFrames) break;
         const Uint32 spent = SDL_GetTicks() - frameStart;
