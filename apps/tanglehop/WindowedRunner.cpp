@@ -46,6 +46,7 @@ int RunWindowed(const AppOptions& options, std::ostream& errors) {
     settings.width = options.windowWidth;
     settings.height = options.windowHeight;
     settings.maxFrames = options.frames.value_or(0);
+    settings.programCacheFile = UserProgramCacheFile();
     std::unique_ptr<NetworkAdPause> adPause;
     settings.gameStep = [&adPause](float step) { return adPause ? adPause->GameStep(step) : step; };
     settings.firstFramePresented = [] {

@@ -87,9 +87,17 @@ namespace Engine {
     X(VertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC)         \
     X(Viewport, PFNGLVIEWPORTPROC)
 
+// ES 3.0 functions that a platform may lack (WebGL 2 has no program binaries); null there, and
+// their users do without.
+#define ENGINE_GL_OPTIONAL_FUNCTIONS(X)            \
+    X(GetProgramBinary, PFNGLGETPROGRAMBINARYPROC) \
+    X(ProgramBinary, PFNGLPROGRAMBINARYPROC)       \
+    X(ProgramParameteri, PFNGLPROGRAMPARAMETERIPROC)
+
 struct GlFunctions {
 #define ENGINE_GL_DECLARE(name, type) type name = nullptr;
     ENGINE_GL_FUNCTIONS(ENGINE_GL_DECLARE)
+    ENGINE_GL_OPTIONAL_FUNCTIONS(ENGINE_GL_DECLARE)
 #undef ENGINE_GL_DECLARE
 };
 

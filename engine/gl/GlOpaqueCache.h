@@ -20,21 +20,18 @@ public:
     bool Holds(uint64_t signature, int width, int height) const {
         return valid_ && signature == signature_ && width == width_ && height == height_;
     }
-    // The framebuffer the opaque part is drawn into, made or resized for this size (the copy
-    // program is built on the first call); what it held is forgotten until Keep().
+    // The framebuffer the opaque part is drawn into, made or resized for this size; what it
+    // held is forgotten until Keep().
     GLuint Target(int width, int height);
     // The opaque part was drawn into Target() for `signature`.
     void Keep(uint64_t signature);
-    // Draws the kept colours into the bound framebuffer (depth untouched); returns the draw
-    // calls.
-    int CopyOut();
+    // Draws the kept colours into the bound framebuffer (depth untouched) with the copy program
+    // (CopyProgram); returns the draw calls.
+    int CopyOut(GLuint copyProgram);
 
 private:
     void Free();
-    void BuildProgram();
 
-    GLuint program_ = 0;
-    bool programTried_ = false;
     GLuint vertexArray_ = 0;  // empty: the full-screen triangle comes from the vertex ids
     GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -15,6 +16,7 @@
 #include "engine/core/World.h"
 #include "engine/gl/GlBatch.h"
 #include "engine/gl/GlOpaqueCache.h"
+#include "engine/gl/GlProgramCache.h"
 #include "engine/gl/GlResources.h"
 #include "engine/gl/GlShaders.h"
 #include "engine/gl/GlState.h"
@@ -115,7 +117,10 @@ void SetMatrix(GLint location, const Mat4& m) {
 }  // namespace
 
 struct GlRenderer::Impl {
+    ProgramCache programCache;  // before the programs, which use it
     Programs programs;
+    // Programs compiled and loaded up to the last frame's figures (Init's count on the first).
+    std::pair<int, int> programsCounted{0, 0};
     TextureCache textures;
     MeshCache meshes;
     MergedMeshCache merged;
@@ -159,7 +164,7 @@ struct GlRenderer::Impl {
     float shadowTapStep = 1.0f / SHADOW_MAP_SIZE;  // shadow-map units between soft taps
 
     ~Impl();
-    bool Init(std::string* error);
+    bool Init(std::string* error, const std::string& programCacheFile);
     void CreateShadowMap();
     void Collect(const World& world);
     void CollectMesh(const MeshRenderer& renderer, uint32_t sequence);
@@ -200,8 +205,9 @@ GlRenderer::Impl::~Impl() {
     if (font && &UiFontMetrics() == font.get()) SetUiFontMetrics(nullptr);
 }
 
-bool GlRenderer::Impl::Init(std::string* error) {
-    if (!programs.Build(error)) return false;
+bool GlRenderer::Impl::Init(std::string* error, const std::string& programCacheFile) {
+    programCache = programCacheFile.empty() ? ProgramCache() : ProgramCache(programCacheFile);
+    if (!programs.Build(&programCache, error)) return false;
     textures.Init();
     instances.Init();
     stream.Init();
@@ -705,8 +711,8 @@ void GlRenderer::Impl::DrawBlended() {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-bool GlRenderer::Init(std::string* error) {
-    return impl_->Init(error);
+bool GlRenderer::Init(std::string* error, const std::string& programCacheFile) {
+    return impl_->Init(error, programCacheFile);
 }
 
 const RenderStats& GlRenderer::stats() const {
@@ -743,7 +749,7 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
                 r.RenderOpaque(frameBuffer, pixelWidth, pixelHeight);
             }
             glState.Viewport(0, 0, pixelWidth, pixelHeight);
-            r.stats.drawCalls += r.opaqueCache.CopyOut();
+            r.stats.drawCalls += r.opaqueCache.CopyOut(r.programs.Copy().id);
             r.DrawOpaqueDepth();
         }
         r.stats.shadowCasters = r.shadowCasters;
@@ -760,6 +766,10 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
     glState.BindVertexArray(0);
     glState.DepthMask(true);
     r.stats.stateChanges = glState.changes();
+    r.stats.programsCompiled = r.programs.compiled() - r.programsCounted.first;
+    r.stats.programsLoaded = r.programs.loaded() - r.programsCounted.second;
+    r.programsCounted = {r.programs.compiled(), r.programs.loaded()};
+    r.programCache.SaveIfChanged();  // only when a program was added
     if (++r.frame % SWEEP_INTERVAL == 0) {
         r.textures.Sweep();
         r.meshes.Sweep();

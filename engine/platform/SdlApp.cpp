@@ -99,7 +99,7 @@ bool SdlApp::Impl::Open(const WindowSettings& s, std::string* error) {
     vsync = s.vsync && SDL_GL_SetSwapInterval(1) == 0;
     renderer = std::make_unique<GlRenderer>();
     pacer = std::make_unique<FramePacer>();
-    return renderer->Init(error);
+    return renderer->Init(error, s.programCacheFile);
 }
 
 Vec2 SdlApp::Impl::DrawableSize() const {

@@ -26,6 +26,8 @@ struct WindowSettings {
     // Called once, right after the first frame is presented: work that the first picture does
     // not need (opening the sound device) waits until the player sees something.
     std::function<void()> firstFramePresented;
+    // The renderer's program cache (GlRenderer::Init); empty for none.
+    std::string programCacheFile;
 };
 
 class SdlApp {
