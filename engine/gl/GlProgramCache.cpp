@@ -13,7 +13,6 @@ namespace {
 constexpr char MAGIC[4] = {'T', 'H', 'P', 'C'};
 constexpr uint32_t FORMAT_VERSION = 1;
 constexpr size_t HEADER_BYTES = 4 + 4 + 4;
-constexpr size_t ENTRY_HEADER_BYTES = 8 + 4 + 4 + 8;
 
 constexpr uint64_t FNV_OFFSET = 14695981039346656037ull;
 constexpr uint64_t FNV_PRIME = 1099511628211ull;
