@@ -52,7 +52,22 @@ struct MeshRun {
     GpuMesh gpu;
     size_t instance = 0;  // first instance matrix
     GLsizei instances = 1;
+    bool live = false;  // drawn over the kept opaque picture each frame, not kept in it
 };
+
+// A material's colour and glossiness as last seen, and the frame they last changed (0: never).
+struct MaterialWatch {
+    const Material* material = nullptr;
+    Color color{1.0f};
+    float glossiness = 0.0f;
+    uint64_t changed = 0, seen = 0;
+};
+// A material whose colour changed within this many frames is live (its runs are drawn each frame
+// over the kept picture), so that a pulsing colour does not redraw the whole opaque part.
+constexpr uint64_t LIVE_FRAMES = 30;
+// Watches of materials not drawn for this long are dropped.
+constexpr uint64_t WATCH_FRAMES = 600;
+constexpr size_t WATCHES_KEPT = 64;
 
 // Flat: a mesh with an unlit material in the blended pass, batched like a sprite. Mesh: a lit
 // transparent mesh, drawn on its own.
@@ -140,6 +155,7 @@ struct GlRenderer::Impl {
     // Per-frame lists, kept to reuse their storage.
     std::vector<MeshItem> opaque;
     std::vector<MeshRun> runs;
+    std::vector<MaterialWatch> watches;
     std::vector<MeshInstance> runInstances;
     std::vector<MeshItem> blendedMeshes;
     // Model matrices: the identity, the opaque meshes in their sorted order, then the blended
@@ -169,6 +185,8 @@ struct GlRenderer::Impl {
     void Collect(const World& world);
     void CollectMesh(const MeshRenderer& renderer, uint32_t sequence);
     void BuildRuns();
+    // Marks the runs whose material's colour or glossiness changed lately as live.
+    void MarkLiveRuns();
     void CollectBlended(Component& component, uint32_t sequence);
     float DistanceTo(const Vec3& point) const { return glm::length(point - cameraPosition); }
 
@@ -184,7 +202,10 @@ struct GlRenderer::Impl {
     // Makes lit variant `variant` current, its frame uniforms set once a frame.
     const LitProgram& UseLit(int variant);
     void SetFrameUniforms(const LitProgram& program);
-    void DrawOpaque();
+    // The opaque runs that are live, or those that are not.
+    void DrawOpaque(bool live);
+    // The live runs over the kept picture, against the depth DrawOpaqueDepth laid down.
+    void DrawLiveOpaque();
     // Clears the depth and draws the opaque meshes' depth alone, as their lit draw would.
     void DrawOpaqueDepth();
     // Draws `count` instances of `gpu` with `item`'s material from instance `first` on.
@@ -368,6 +389,7 @@ void GlRenderer::Impl::BuildRuns() {
         runs.push_back(run);
         first = run.end;
     }
+    MarkLiveRuns();
 }
 
 // Clears the bound framebuffer's colour and depth.
@@ -386,6 +408,30 @@ float Glossiness(const Material& material) {
         0.0f, 1.0f);
 }
 
+void GlRenderer::Impl::MarkLiveRuns() {
+    if (watches.size() > WATCHES_KEPT) {
+        std::erase_if(watches,
+                      [&](const MaterialWatch& w) { return w.seen + WATCH_FRAMES < frame; });
+    }
+    for (MeshRun& run : runs) {
+        const Material& material = *opaque[run.first].material;
+        const float glossiness = Glossiness(material);
+        auto watch = std::find_if(watches.begin(), watches.end(),
+                                  [&](const MaterialWatch& w) { return w.material == &material; });
+        if (watch == watches.end()) {
+            watches.push_back({&material, material.color, glossiness, 0, frame});
+            continue;
+        }
+        if (watch->color != material.color || watch->glossiness != glossiness) {
+            watch->color = material.color;
+            watch->glossiness = glossiness;
+            watch->changed = frame + 1;
+        }
+        watch->seen = frame;
+        run.live = watch->changed != 0 && frame + 1 - watch->changed < LIVE_FRAMES;
+    }
+}
+
 uint64_t GlRenderer::Impl::OpaqueSignature(int width, int height) const {
     Fingerprint print;
     print.Add(width);
@@ -401,19 +447,26 @@ uint64_t GlRenderer::Impl::OpaqueSignature(int width, int height) const {
         print.Add(light->shadows);
         print.Add(light->shadowStrength);
     }
-    for (const MeshItem& item : opaque) {
-        const Material& material = *item.material;
-        print.Add(item.material);
-        print.Add(material.shader);
-        print.Add(material.color);
-        print.Add(Glossiness(material));
-        print.Add(material.mainTexture ? material.mainTexture->id() : 0);
-        print.Add(material.mainTexture ? material.mainTexture->version() : 0);
-        print.Add((*item.mesh)->id());
-        print.Add((*item.mesh)->version());
-        print.Add(item.model);
-        print.Add(item.renderer->castShadows);
-        print.Add(item.renderer->receiveShadows);
+    for (const MeshRun& run : runs) {
+        // A live run is drawn over the picture: its colours are not part of it.
+        print.Add(run.live);
+        for (size_t i = run.first; i < run.end; ++i) {
+            const MeshItem& item = opaque[i];
+            const Material& material = *item.material;
+            print.Add(item.material);
+            print.Add(material.shader);
+            if (!run.live) {
+                print.Add(material.color);
+                print.Add(Glossiness(material));
+            }
+            print.Add(material.mainTexture ? material.mainTexture->id() : 0);
+            print.Add(material.mainTexture ? material.mainTexture->version() : 0);
+            print.Add((*item.mesh)->id());
+            print.Add((*item.mesh)->version());
+            print.Add(item.model);
+            print.Add(item.renderer->castShadows);
+            print.Add(item.renderer->receiveShadows);
+        }
     }
     return print.value();
 }
@@ -452,7 +505,7 @@ void GlRenderer::Impl::RenderOpaque(GLuint target, int width, int height) {
     glState.Set(GL_DEPTH_TEST, true);
     glState.DepthFunc(GL_LESS);
     glState.Set(GL_BLEND, false);
-    DrawOpaque();
+    DrawOpaque(false);
     opaqueCache.Keep(OpaqueSignature(width, height));
     glState.BindFramebuffer(target);
 }
@@ -568,9 +621,20 @@ void GlRenderer::Impl::DrawMeshes(const MeshItem& item, const GpuMesh& gpu, size
     ++stats.drawCalls;
 }
 
-void GlRenderer::Impl::DrawOpaque() {
-    for (const MeshRun& run : runs)
-        DrawMeshes(opaque[run.first], run.gpu, run.instance, run.instances);
+void GlRenderer::Impl::DrawOpaque(bool live) {
+    for (const MeshRun& run : runs) {
+        if (run.live == live) DrawMeshes(opaque[run.first], run.gpu, run.instance, run.instances);
+    }
+}
+
+void GlRenderer::Impl::DrawLiveOpaque() {
+    // The depth pass ran each mesh through the lit program's vertex stage, so a live mesh's
+    // fragments meet exactly its own depth.
+    glState.Set(GL_DEPTH_TEST, true);
+    glState.DepthFunc(GL_LEQUAL);
+    glState.DepthMask(false);
+    glState.Set(GL_BLEND, false);
+    DrawOpaque(true);
 }
 
 void GlRenderer::Impl::DrawOpaqueDepth() {
@@ -747,10 +811,12 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
             if (!r.opaqueCache.Holds(r.OpaqueSignature(pixelWidth, pixelHeight), pixelWidth,
                                      pixelHeight)) {
                 r.RenderOpaque(frameBuffer, pixelWidth, pixelHeight);
+                r.stats.opaqueRedrawn = true;
             }
             glState.Viewport(0, 0, pixelWidth, pixelHeight);
             r.stats.drawCalls += r.opaqueCache.CopyOut(r.programs.Copy().id);
             r.DrawOpaqueDepth();
+            r.DrawLiveOpaque();
         }
         r.stats.shadowCasters = r.shadowCasters;
         r.DrawBlended();

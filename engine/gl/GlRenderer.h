@@ -34,6 +34,8 @@ struct RenderStats {
     int opaqueMeshes = 0;
     int blendedItems = 0;  // sprites, strips and transparent meshes
     int uiElements = 0;
+    // Whether the kept opaque picture (GlOpaqueCache.h) was drawn again this frame.
+    bool opaqueRedrawn = false;
     // Programs this frame compiled from their sources, and loaded from the program cache (the
     // first frame also counts those Init made).
     int programsCompiled = 0;

@@ -10,20 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "GameplayFixture.h"
-#include "engine/gl/GlContext.h"
-#include "engine/gl/GlRenderer.h"
+#include "RenderFixture.h"
 #include "tests/core/TestSupport.h"
 
 namespace RenderTest {
 namespace {
 
 namespace fs = std::filesystem;
-using TangleHop::Testing::json;
-
-constexpr int WIDTH = 270;
-constexpr int HEIGHT = 480;
-
 std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -54,24 +47,11 @@ FirstEntry FindFirstEntry(const std::string& file) {
     return entry;
 }
 
-class ProgramCacheTest : public TangleHop::Testing::GameplayFixture {
+class ProgramCacheTest : public RenderFixture {
 protected:
     void SetUp() override {
-        GameplayFixture::SetUp();
-        std::string error;
-        context_ = Engine::OffscreenGl::Create(WIDTH, HEIGHT, &error);
-        if (!context_) GTEST_SKIP() << "no GL ES 3 context can be created here: " << error;
-        // A board with a wall: lit meshes with shadows, the depth passes and the kept picture.
-        WriteLevels({TangleHop::Testing::LevelJson(5, 6, 60, {{"red", {{1, 1}, {1, 2}, {1, 3}}}},
-                                                   {{"red", 3, 4}}, {{3, 2}})});
-        session_ = StartSession(1.0f / 60.0f, "Boot", false);
-        TangleHop::Testing::StepUntilAdsStarted(*session_);
+        RenderFixture::SetUp();
         cacheFile_ = dataDir_ / "cache" / "programs.bin";
-    }
-    void TearDown() override {
-        session_.reset();
-        context_.reset();
-        GameplayFixture::TearDown();
     }
 
     struct Drawn {
@@ -85,14 +65,11 @@ protected:
         std::string error;
         EXPECT_TRUE(renderer.Init(&error, cacheFile_.string())) << error;
         Drawn drawn;
-        renderer.RenderFrame(session_->world(), WIDTH, HEIGHT);
+        drawn.pixels = Draw(renderer);
         drawn.stats = renderer.stats();  // the first frame's, which count Init's programs too
-        Engine::ReadFramebufferTopDown(WIDTH, HEIGHT, drawn.pixels);
         return drawn;
     }
 
-    std::unique_ptr<Engine::OffscreenGl> context_;
-    std::unique_ptr<TangleHop::HeadlessSession> session_;
     fs::path cacheFile_;
 };
 
