@@ -26,6 +26,7 @@ namespace Engine {
     X(Clear, PFNGLCLEARPROC)                                     \
     X(ClearColor, PFNGLCLEARCOLORPROC)                           \
     X(ClearDepthf, PFNGLCLEARDEPTHFPROC)                         \
+    X(ClientWaitSync, PFNGLCLIENTWAITSYNCPROC)                   \
     X(ColorMask, PFNGLCOLORMASKPROC)                             \
     X(CompileShader, PFNGLCOMPILESHADERPROC)                     \
     X(CreateProgram, PFNGLCREATEPROGRAMPROC)                     \
@@ -35,6 +36,7 @@ namespace Engine {
     X(DeleteProgram, PFNGLDELETEPROGRAMPROC)                     \
     X(DeleteRenderbuffers, PFNGLDELETERENDERBUFFERSPROC)         \
     X(DeleteShader, PFNGLDELETESHADERPROC)                       \
+    X(DeleteSync, PFNGLDELETESYNCPROC)                           \
     X(DeleteTextures, PFNGLDELETETEXTURESPROC)                   \
     X(DeleteVertexArrays, PFNGLDELETEVERTEXARRAYSPROC)           \
     X(DepthFunc, PFNGLDEPTHFUNCPROC)                             \
@@ -45,6 +47,7 @@ namespace Engine {
     X(DrawElements, PFNGLDRAWELEMENTSPROC)                       \
     X(DrawElementsInstanced, PFNGLDRAWELEMENTSINSTANCEDPROC)     \
     X(Enable, PFNGLENABLEPROC)                                   \
+    X(FenceSync, PFNGLFENCESYNCPROC)                             \
     X(Finish, PFNGLFINISHPROC)                                   \
     X(EnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC) \
     X(FramebufferRenderbuffer, PFNGLFRAMEBUFFERRENDERBUFFERPROC) \

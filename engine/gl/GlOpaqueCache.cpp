@@ -1,5 +1,8 @@
 #include "engine/gl/GlOpaqueCache.h"
 
+#include <string>
+
+#include "engine/core/Log.h"
 #include "engine/gl/GlShaders.h"
 #include "engine/gl/GlState.h"
 
@@ -46,13 +49,17 @@ OpaqueCache::~OpaqueCache() {
     if (program_) gl.DeleteProgram(program_);
 }
 
-bool OpaqueCache::Init(std::string* error) {
-    program_ = LinkProgram(COPY_VERTEX, COPY_FRAGMENT, "opaque copy", error);
-    if (!program_) return false;
-    gl.UseProgram(program_);
+void OpaqueCache::BuildProgram() {
+    programTried_ = true;
+    std::string error;
+    program_ = LinkProgram(COPY_VERTEX, COPY_FRAGMENT, "opaque copy", &error);
+    if (!program_) {
+        Log::Error("The opaque part of the frame is not shown: " + error);
+        return;
+    }
+    glState.UseProgram(program_);
     gl.Uniform1i(gl.GetUniformLocation(program_, "uColor"), UNIT_MAIN);
     gl.GenVertexArrays(1, &vertexArray_);
-    return true;
 }
 
 void OpaqueCache::Free() {
@@ -69,6 +76,7 @@ void OpaqueCache::Free() {
 
 GLuint OpaqueCache::Target(int width, int height) {
     valid_ = false;
+    if (!programTried_) BuildProgram();
     if (framebuffer_ && width == width_ && height == height_) return framebuffer_;
     Free();
     color_ = MakeTexture(UNIT_MAIN, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, width, height);

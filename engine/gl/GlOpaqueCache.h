@@ -5,8 +5,6 @@
 // shadow map and the lit shading, which cost the most.
 #pragma once
 
-#include <string>
-
 #include "engine/gl/GlApi.h"
 
 namespace Engine {
@@ -18,14 +16,12 @@ public:
     OpaqueCache& operator=(const OpaqueCache&) = delete;
     ~OpaqueCache();
 
-    // Builds the copy program; false with the reason in *error.
-    bool Init(std::string* error);
     // Whether the kept picture shows what `signature` describes at this size.
     bool Holds(uint64_t signature, int width, int height) const {
         return valid_ && signature == signature_ && width == width_ && height == height_;
     }
-    // The framebuffer the opaque part is drawn into, made or resized for this size; what it
-    // held is forgotten until Keep().
+    // The framebuffer the opaque part is drawn into, made or resized for this size (the copy
+    // program is built on the first call); what it held is forgotten until Keep().
     GLuint Target(int width, int height);
     // The opaque part was drawn into Target() for `signature`.
     void Keep(uint64_t signature);
@@ -35,8 +31,10 @@ public:
 
 private:
     void Free();
+    void BuildProgram();
 
     GLuint program_ = 0;
+    bool programTried_ = false;
     GLuint vertexArray_ = 0;  // empty: the full-screen triangle comes from the vertex ids
     GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;

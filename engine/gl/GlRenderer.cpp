@@ -197,16 +197,14 @@ GlRenderer::Impl::~Impl() {
         glState.Deleted(shadowTexture);
         gl.DeleteTextures(1, &shadowTexture);
     }
-    DeletePrograms(programs);
     if (font && &UiFontMetrics() == font.get()) SetUiFontMetrics(nullptr);
 }
 
 bool GlRenderer::Impl::Init(std::string* error) {
-    if (!BuildPrograms(programs, error) || !opaqueCache.Init(error)) return false;
+    if (!programs.Build(error)) return false;
     textures.Init();
     instances.Init();
     stream.Init();
-    CreateShadowMap();
     std::string fontError;
     font = GlyphFont::Open(GlyphFont::DefaultFontPath(), atlas, &fontError);
     if (font) {
@@ -220,8 +218,10 @@ bool GlRenderer::Impl::Init(std::string* error) {
 void GlRenderer::Impl::CreateShadowMap() {
     gl.GenTextures(1, &shadowTexture);
     glState.BindTexture(UNIT_SHADOW, shadowTexture);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0,
-                  GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // 16 bits resolve far finer than a texel across the light's tightly fitted box, at half the
+    // memory of 24.
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0,
+                  GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     // Linear filtering of a comparison sampler gives each tap a 2x2 blend of the results.
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -481,6 +481,7 @@ void GlRenderer::Impl::RenderShadowMap(GLuint targetFramebuffer) {
         glm::ortho(lightMin.x - margin, lightMax.x + margin, lightMin.y - margin,
                    lightMax.y + margin, -lightMax.z - margin, -lightMin.z + margin) *
         view;
+    if (!shadowTexture) CreateShadowMap();
     glState.BindFramebuffer(shadowFramebuffer);
     glState.Viewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
     glState.DepthMask(true);
@@ -490,8 +491,9 @@ void GlRenderer::Impl::RenderShadowMap(GLuint targetFramebuffer) {
     glState.Set(GL_BLEND, false);
     glState.Set(GL_POLYGON_OFFSET_FILL, true);
     gl.PolygonOffset(1.5f, 4.0f);
-    glState.UseProgram(programs.depth.id);
-    SetMatrix(programs.depth.lightViewProjection, lightViewProjection);
+    const DepthProgram& depth = programs.Depth();
+    glState.UseProgram(depth.id);
+    SetMatrix(depth.lightViewProjection, lightViewProjection);
     for (const MeshRun& run : runs) {
         if (!opaque[run.first].renderer->castShadows) continue;
         glState.BindVertexArray(run.gpu.vao);
@@ -506,7 +508,7 @@ void GlRenderer::Impl::RenderShadowMap(GLuint targetFramebuffer) {
 }
 
 const LitProgram& GlRenderer::Impl::UseLit(int variant) {
-    const LitProgram& p = programs.lit[variant];
+    const LitProgram& p = programs.Lit(variant);
     glState.UseProgram(p.id);
     if (litFrame[variant] != frame + 1) {
         SetFrameUniforms(p);
@@ -572,8 +574,9 @@ void GlRenderer::Impl::DrawOpaqueDepth() {
     glState.Set(GL_DEPTH_TEST, true);
     glState.DepthFunc(GL_LESS);
     gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glState.UseProgram(programs.cameraDepth.id);
-    SetMatrix(programs.cameraDepth.viewProjection, viewProjection);
+    const CameraDepthProgram& cameraDepth = programs.CameraDepth();
+    glState.UseProgram(cameraDepth.id);
+    SetMatrix(cameraDepth.viewProjection, viewProjection);
     for (const MeshRun& run : runs) {
         glState.BindVertexArray(run.gpu.vao);
         instances.Attach(run.instance);
@@ -685,8 +688,8 @@ void GlRenderer::Impl::DrawBlended() {
     size_t nextMesh = 0;
     auto drawBatchesUpTo = [&](size_t end) {
         if (end <= drawnBatches) return;
-        glState.UseProgram(programs.sprite.id);
-        SetMatrix(programs.sprite.viewProjection, viewProjection);
+        glState.UseProgram(programs.sprite().id);
+        SetMatrix(programs.sprite().viewProjection, viewProjection);
         stats.drawCalls += batches.DrawRange(stream, drawnBatches, end);
         drawnBatches = end;
     };
@@ -750,7 +753,7 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
     } else {
         Clear(pixelWidth, pixelHeight, Color(0, 0, 0, 1));
     }
-    UiPassContext context{r.textures, r.atlas, r.stream, r.programs.sprite, r.font.get()};
+    UiPassContext context{r.textures, r.atlas, r.stream, r.programs.sprite(), r.font.get()};
     r.stats.drawCalls +=
         r.ui.Draw(world, pixelWidth, pixelHeight, r.camera ? &r.viewProjection : nullptr, context,
                   r.stats.uiElements);

@@ -4,6 +4,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/gl/GlState.h"
+
 namespace Engine {
 namespace {
 
@@ -189,7 +192,7 @@ GLuint Link(std::initializer_list<const char*> vertex, std::initializer_list<con
 }
 
 void BindSamplers(GLuint program) {
-    gl.UseProgram(program);
+    glState.UseProgram(program);  // a program built mid-frame must not leave the cache stale
     gl.Uniform1i(gl.GetUniformLocation(program, "uMainTexture"), UNIT_MAIN);
     gl.Uniform1i(gl.GetUniformLocation(program, "uShadowMap"), UNIT_SHADOW);
 }
@@ -237,44 +240,80 @@ int LitVariantIndex(bool unlit, int shadowMode, bool specular) {
     return shadowMode + (specular ? 3 : 0);
 }
 
-bool BuildPrograms(Programs& programs, std::string* error) {
-    bool ok = true;
-    for (int i = 0; i < LIT_VARIANTS && ok; ++i) {
-        programs.lit[i].id =
-            Link({LIT_VERTEX}, {VERSION, LitDefines(i), LIT_FRAGMENT}, "lit", error);
-        ok = programs.lit[i].id != 0;
-    }
-    programs.depth.id = ok ? Link({DEPTH_VERTEX}, {DEPTH_FRAGMENT}, "shadow depth", error) : 0;
-    programs.cameraDepth.id =
-        programs.depth.id ? Link({LIT_VERTEX}, {DEPTH_FRAGMENT}, "camera depth", error) : 0;
-    programs.sprite.id =
-        programs.cameraDepth.id ? Link({SPRITE_VERTEX}, {SPRITE_FRAGMENT}, "sprite", error) : 0;
-    if (!programs.sprite.id) {
-        DeletePrograms(programs);
-        return false;
-    }
-    for (LitProgram& lit : programs.lit) {
-        FindLitUniforms(lit);
-        BindSamplers(lit.id);
-    }
-    programs.depth.lightViewProjection =
-        gl.GetUniformLocation(programs.depth.id, "uLightViewProjection");
-    programs.cameraDepth.viewProjection =
-        gl.GetUniformLocation(programs.cameraDepth.id, "uViewProjection");
-    programs.sprite.viewProjection = gl.GetUniformLocation(programs.sprite.id, "uViewProjection");
-    BindSamplers(programs.sprite.id);
+namespace {
+
+// The program's name, or 0 with one error line when it does not build.
+GLuint LinkOrReport(std::initializer_list<const char*> vertex,
+                    std::initializer_list<const char*> fragment, const char* label) {
+    std::string error;
+    const GLuint id = Link(vertex, fragment, label, &error);
+    if (!id)
+        Log::Error("Meshes drawn with the " + std::string(label) +
+                   " program are not drawn: " + error);
+    return id;
+}
+
+void Delete(GLuint& id) {
+    if (id) gl.DeleteProgram(id);
+    id = 0;
+}
+
+}  // namespace
+
+Programs::~Programs() {
+    for (LitProgram& lit : lit_)
+        Delete(lit.id);
+    Delete(depth_.id);
+    Delete(cameraDepth_.id);
+    Delete(sprite_.id);
+}
+
+bool Programs::Build(std::string* error) {
+    sprite_.id = Link({SPRITE_VERTEX}, {SPRITE_FRAGMENT}, "sprite", error);
+    if (!sprite_.id) return false;
+    sprite_.viewProjection = gl.GetUniformLocation(sprite_.id, "uViewProjection");
+    BindSamplers(sprite_.id);
     return true;
 }
 
-void DeletePrograms(Programs& programs) {
-    for (LitProgram& lit : programs.lit) {
-        if (lit.id) gl.DeleteProgram(lit.id);
-        lit.id = 0;
+const LitProgram& Programs::Lit(int variant) {
+    LitProgram& lit = lit_[variant];
+    if (!litTried_[variant]) {
+        litTried_[variant] = true;
+        lit.id = LinkOrReport({LIT_VERTEX}, {VERSION, LitDefines(variant), LIT_FRAGMENT}, "lit");
+        if (lit.id) {
+            FindLitUniforms(lit);
+            BindSamplers(lit.id);
+        }
     }
-    for (GLuint* id : {&programs.depth.id, &programs.cameraDepth.id, &programs.sprite.id}) {
-        if (*id) gl.DeleteProgram(*id);
-        *id = 0;
+    return lit;
+}
+
+const DepthProgram& Programs::Depth() {
+    if (!depthTried_) {
+        depthTried_ = true;
+        depth_.id = LinkOrReport({DEPTH_VERTEX}, {DEPTH_FRAGMENT}, "shadow depth");
+        if (depth_.id)
+            depth_.lightViewProjection = gl.GetUniformLocation(depth_.id, "uLightViewProjection");
     }
+    return depth_;
+}
+
+const CameraDepthProgram& Programs::CameraDepth() {
+    if (!cameraDepthTried_) {
+        cameraDepthTried_ = true;
+        cameraDepth_.id = LinkOrReport({LIT_VERTEX}, {DEPTH_FRAGMENT}, "camera depth");
+        if (cameraDepth_.id)
+            cameraDepth_.viewProjection = gl.GetUniformLocation(cameraDepth_.id, "uViewProjection");
+    }
+    return cameraDepth_;
+}
+
+int Programs::built() const {
+    int count = 0;
+    for (const LitProgram& lit : lit_)
+        count += lit.id != 0;
+    return count + (depth_.id != 0) + (cameraDepth_.id != 0) + (sprite_.id != 0);
 }
 
 }  // namespace Engine

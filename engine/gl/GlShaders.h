@@ -55,18 +55,37 @@ struct SpriteProgram {
     GLint viewProjection = -1;
 };
 
-struct Programs {
-    LitProgram lit[LIT_VARIANTS];
-    DepthProgram depth;
-    CameraDepthProgram cameraDepth;
-    SpriteProgram sprite;
+// The renderer's programs. The sprite program, which every frame's interface draws with, is
+// built by BuildPrograms; the others on their first use, so that a frame never builds what it
+// does not draw (compiling costs the most on a software driver). A program that does not build
+// logs its compiler message once and stays 0: its draws then leave nothing.
+class Programs {
+public:
+    Programs() = default;
+    Programs(const Programs&) = delete;
+    Programs& operator=(const Programs&) = delete;
+    ~Programs();
+
+    // Builds the sprite program; false with the compiler's message in *error.
+    bool Build(std::string* error);
+    const SpriteProgram& sprite() const { return sprite_; }
+    const LitProgram& Lit(int variant);
+    const DepthProgram& Depth();
+    const CameraDepthProgram& CameraDepth();
+    // How many programs are built so far.
+    int built() const;
+
+private:
+    LitProgram lit_[LIT_VARIANTS];
+    DepthProgram depth_;
+    CameraDepthProgram cameraDepth_;
+    SpriteProgram sprite_;
+    // Programs whose build was tried, so that a failure is reported and paid for once.
+    bool litTried_[LIT_VARIANTS] = {};
+    bool depthTried_ = false, cameraDepthTried_ = false;
 };
 
 // Compiles and links one program; 0 with the compiler's message in *error.
 GLuint LinkProgram(const char* vertex, const char* fragment, const char* label, std::string* error);
-
-// Compiles and links all programs; false with the compiler's message in *error.
-bool BuildPrograms(Programs& programs, std::string* error);
-void DeletePrograms(Programs& programs);
 
 }  // namespace Engine
