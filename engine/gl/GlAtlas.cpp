@@ -63,6 +63,11 @@ void TextureAtlas::Area::Add(const Area& other) {
     y1 = std::max(y1, other.y1);
 }
 
+TextureAtlas::Area TextureAtlas::Area::Halved() const {
+    if (Empty()) return {};
+    return {x0 >> 1, y0 >> 1, ShiftUp(x1, 1), ShiftUp(y1, 1)};
+}
+
 TextureAtlas::TextureAtlas()
     : pixels_(new uint8_t[LevelBytes(0)]), smaller_(new uint8_t[SmallerOffset(LEVELS)]) {
     shelves_.reserve(MOST_SHELVES);
@@ -113,8 +118,13 @@ void TextureAtlas::FillBlankRows(int rows) {
     if (rows <= rows_[0]) return;
     for (uint8_t *texel = Texel(0, 0, rows_[0]), *end = Texel(0, 0, rows); texel < end; texel += 4)
         std::memcpy(texel, BLANK, 4);
-    dirty_.Add({0, rows_[0], SIZE, rows});
     rows_[0] = rows;
+}
+
+void TextureAtlas::Changed(const Rect& rect) {
+    // Rows not uploaded yet go up whole with everything on them.
+    if (rect.y >= uploadedRows_) return;
+    dirty_.Add({rect.x, rect.y, rect.x + rect.width, rect.y + rect.height});
 }
 
 AtlasArea TextureAtlas::AreaOf(const Rect& rect) const {
@@ -172,24 +182,32 @@ GLuint TextureAtlas::Id() {
 
 GLuint TextureAtlas::Texture() {
     Id();
-    if (dirty_.Empty()) return texture_;
+    // The rows of shelves opened since the last upload and the items changed below them go up
+    // apart, so that an item far below a new shelf does not send every row between them.
+    std::array<Area, 2> areas{Area{0, uploadedRows_, SIZE, rows_[0]}, dirty_};
+    if (areas[0].Empty() && areas[1].Empty()) return texture_;
     glState.BindTexture(UNIT_MAIN, texture_);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    Area area = dirty_;
-    Upload(0, area);
-    for (int level = 1; level < LEVELS; ++level) {
-        area = {area.x0 >> 1, area.y0 >> 1, ShiftUp(area.x1, 1), ShiftUp(area.y1, 1)};
-        // One blank row above the data is made and uploaded too: filtering at the top edge of
-        // the last shelf reads it, and the texture's rows that were never uploaded are undefined.
-        const int rows = std::min(LevelSize(level), ShiftUp(rows_[0], level) + 1);
-        if (rows_[level] < rows) {
-            area.Add({0, rows_[level], LevelSize(level), rows});
-            rows_[level] = rows;
+    for (int level = 0; level < LEVELS; ++level) {
+        if (level > 0) {
+            for (Area& area : areas)
+                area = area.Halved();
+            // One blank row above the data is made and uploaded too: filtering at the top edge
+            // of the last shelf reads it, and the texture's rows never uploaded are undefined.
+            const int rows = std::min(LevelSize(level), ShiftUp(rows_[0], level) + 1);
+            if (rows_[level] < rows) {
+                areas[0].Add({0, rows_[level], LevelSize(level), rows});
+                rows_[level] = rows;
+            }
         }
-        Downsample(level, area);
-        Upload(level, area);
+        for (const Area& area : areas) {
+            if (area.Empty()) continue;
+            if (level > 0) Downsample(level, area);
+            Upload(level, area);
+        }
     }
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    uploadedRows_ = rows_[0];
     dirty_ = {};
     return texture_;
 }

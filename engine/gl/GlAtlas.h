@@ -48,9 +48,7 @@ public:
     // The RGBA bytes of pixel (x, y) of a reserved rectangle; call Changed() with the
     // rectangle after writing. Where nothing is written a pixel is white with no cover.
     uint8_t* Pixel(int x, int y) { return &pixels_[(static_cast<size_t>(y) * SIZE + x) * 4]; }
-    void Changed(const Rect& rect) {
-        dirty_.Add({rect.x, rect.y, rect.x + rect.width, rect.y + rect.height});
-    }
+    void Changed(const Rect& rect);
     AtlasArea AreaOf(const Rect& rect) const;
 
     // A point inside the white block: plain rectangles sample it.
@@ -79,6 +77,8 @@ private:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool Empty() const { return x0 >= x1 || y0 >= y1; }
         void Add(const Area& other);
+        // The texels of the next smaller level that these texels are filtered into.
+        Area Halved() const;
     };
     uint8_t* Texel(int level, int x, int y);
     void CopyImage(const Texture2D& texture, const Rect& rect);
@@ -91,7 +91,8 @@ private:
     std::unique_ptr<uint8_t[]> pixels_;
     std::unique_ptr<uint8_t[]> smaller_;
     std::array<int, LEVELS> rows_{};
-    Area dirty_;  // level 0 texels changed since the last upload
+    int uploadedRows_ = 0;  // level 0 rows sent to the texture
+    Area dirty_;            // texels changed below uploadedRows_ since the last upload
     std::vector<Shelf> shelves_;
     int top_ = 0;  // first row no shelf uses
     std::unordered_map<uint64_t, ImageEntry> images_;

@@ -95,9 +95,9 @@ protected:
 
     // Compares every level with the mean of the level 0 texels under each texel (the model's,
     // blank above what was written), over the rows that the items and the blank row above them
-    // reach; the bottom-right texel of every level is left out when `skipCorner`. Rounding at
-    // each halving leaves up to half a step per level.
-    void ExpectEveryLevelMatchesTheModel(const char* when, bool skipCorner = false) {
+    // reach, leaving out the texel over level 0 texel `skipped` on every level. Rounding at each
+    // halving leaves up to half a step per level.
+    void ExpectEveryLevelMatchesTheModel(const char* when, std::array<int, 2> skipped = {-1, -1}) {
         for (int level = 0; level < TextureAtlas::LEVELS; ++level) {
             const int size = SIZE >> level;
             const int block = 1 << level;
@@ -106,7 +106,7 @@ protected:
             int worst = 0, worstX = 0, worstY = 0;
             for (int y = 0; y < rows; ++y) {
                 for (int x = 0; x < size; ++x) {
-                    if (skipCorner && x == size - 1 && y == 0) continue;
+                    if (x == skipped[0] >> level && y == skipped[1] >> level) continue;
                     for (int c = 0; c < 4; ++c) {
                         long sum = 0;
                         for (int by = 0; by < block; ++by) {
@@ -161,23 +161,29 @@ TEST_F(AtlasTest, LaterItemsReachEveryLevelAndLeaveTheEarlierOnes) {
 }
 
 // A texel of the texture that no later item touches is not sent again: a mark put straight
-// into the texture there stays, while the new item arrives on every level.
-TEST_F(AtlasTest, ALaterItemUploadsOnlyWhatItChanged) {
+// into the texture there stays, beside an item added on its shelf and below a new shelf, while
+// those arrive on every level.
+TEST_F(AtlasTest, LaterItemsUploadOnlyWhatTheyChanged) {
     const TextureAtlas::Rect first = Add(20, 20, true, Ramp);
     atlas_->Texture();
     const uint8_t mark[4] = {1, 2, 3, 4};
+    const int markRow = first.y + 4;
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexSubImage2D(GL_TEXTURE_2D, 0, SIZE - 1, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, mark);
-    gl.TexSubImage2D(GL_TEXTURE_2D, 2, (SIZE >> 2) - 1, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, mark);
-    const TextureAtlas::Rect second = Add(20, 20, false, Checker);
-    ASSERT_EQ(second.y, first.y) << "the second item shares the first one's shelf";
     for (int level : {0, 2}) {
-        const std::vector<uint8_t> row = ReadLevel(level, 1);
-        EXPECT_EQ(std::vector<uint8_t>(row.end() - 4, row.end()),
+        gl.TexSubImage2D(GL_TEXTURE_2D, level, (SIZE >> level) - 1, markRow >> level, 1, 1, GL_RGBA,
+                         GL_UNSIGNED_BYTE, mark);
+    }
+    const TextureAtlas::Rect second = Add(20, 20, false, Checker);
+    const TextureAtlas::Rect third = Add(30, 50, true, Ramp);
+    ASSERT_EQ(second.y, first.y) << "the second item shares the first one's shelf";
+    ASSERT_GT(third.y, first.y) << "the third one opens a shelf";
+    for (int level : {0, 2}) {
+        const std::vector<uint8_t> rows = ReadLevel(level, (markRow >> level) + 1);
+        EXPECT_EQ(std::vector<uint8_t>(rows.end() - 4, rows.end()),
                   std::vector<uint8_t>(mark, mark + 4))
             << "level " << level;
     }
-    ExpectEveryLevelMatchesTheModel("the second item", true);
+    ExpectEveryLevelMatchesTheModel("the later items", {SIZE - 1, markRow});
 }
 
 }  // namespace
