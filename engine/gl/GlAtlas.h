@@ -72,7 +72,7 @@ private:
         Rect rect;
         bool placed = false;
     };
-    // Texels [x0, x1) x [y0, y1) of one level; empty when x0 >= x1.
+    // Texels [x0, x1) x [y0, y1) of one level.
     struct Area {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool Empty() const { return x0 >= x1 || y0 >= y1; }
