@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ TEST_F(KeptPictureTest, APulsingWallColourIsDrawnOverTheKeptPictureAndLooksTheSa
     Step({Click(1, "WallDestroyer_PowerUp")});
     int redrawn = 0;
     std::vector<uint8_t> firstArmed;
+    std::vector<std::unique_ptr<Engine::GlRenderer>> freshRenderers;
     for (int frame = 1; frame <= 60; ++frame) {
         Step();
         const std::vector<uint8_t> board = BoardRows(Draw(kept), WIDTH);
@@ -49,7 +51,9 @@ TEST_F(KeptPictureTest, APulsingWallColourIsDrawnOverTheKeptPictureAndLooksTheSa
         if (frame % 15 != 0) continue;
         SCOPED_TRACE("armed frame " + std::to_string(frame));
         EXPECT_FALSE(board == firstArmed) << "the walls pulse";
-        Engine::GlRenderer fresh;
+        // Kept to the end: the last renderer made installs the interface font for text layout,
+        // and takes it away again when it goes.
+        Engine::GlRenderer& fresh = *freshRenderers.emplace_back(new Engine::GlRenderer);
         ASSERT_TRUE(fresh.Init(&error)) << error;
         EXPECT_TRUE(BoardRows(Draw(fresh), WIDTH) == board)
             << "the pulsing walls drawn over the kept picture";
