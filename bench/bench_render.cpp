@@ -291,10 +291,12 @@ FrameTime TimeFrame(Draw draw) {
 
 // The game's frame and the floor program's, drawn in turn in one context, so that both see the
 // same load on a shared machine. The iteration time is the game's frame; the counters give
-// both medians and their ratio.
+// both medians and their ratio. With the third argument 1 the wall breaker is armed and the
+// game steps between frames (untimed), so the walls pulse as the player sees them.
 void BM_GameFrameAgainstFloor(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
+    const bool armed = state.range(2) != 0;
     std::string error;
     auto context = Engine::OffscreenGl::Create(width, height, &error);
     if (!context) {
@@ -331,15 +333,24 @@ void BM_GameFrameAgainstFloor(benchmark::State& state) {
         state.SkipWithError("the floor program does not link");
         return;
     }
+    if (armed) {
+        TangleHop::ScriptEvent press;
+        press.kind = TangleHop::ScriptEvent::Kind::Click;
+        press.click = "WallDestroyer_PowerUp";
+        session.Step({press});
+    }
     renderer.RenderFrame(session.world(), width, height);  // uploads everything once
     std::vector<double> gameMs, floorMs;
     gameMs.reserve(4096);
     floorMs.reserve(4096);
     double gameCpu = 0.0, floorCpu = 0.0;
+    int redrawn = 0;
     for (auto _ : state) {
+        if (armed) session.Step({});
         const FrameTime base = TimeFrame([&] { floor.Frame(width, height); });
         const FrameTime game =
             TimeFrame([&] { renderer.RenderFrame(session.world(), width, height); });
+        redrawn += renderer.stats().opaqueRedrawn;
         floorMs.push_back(base.wallMs);
         gameMs.push_back(game.wallMs);
         floorCpu += base.cpuMs;
@@ -357,10 +368,15 @@ void BM_GameFrameAgainstFloor(benchmark::State& state) {
     state.counters["cpuRatio"] = floorCpu > 0.0 ? gameCpu / floorCpu : 0.0;
     state.counters["drawCalls"] = renderer.drawCalls();
     state.counters["stateChanges"] = renderer.stats().stateChanges;
+    state.counters["opaqueRedrawn"] =
+        static_cast<double>(redrawn) / static_cast<double>(gameMs.size());
 }
 BENCHMARK(BM_GameFrameAgainstFloor)
-    ->Args({540, 960})
-    ->Args({1080, 1920})
+    ->ArgNames({"width", "height", "armed"})
+    ->Args({540, 960, 0})
+    ->Args({1080, 1920, 0})
+    ->Args({540, 960, 1})
+    ->Args({1080, 1920, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -188,14 +189,38 @@ json PlayLevel(const LevelCase& level, int frames, Offscreen& gl, int width, int
 
 struct ProcessRun {
     double wallMs = 0;
+    double firstPresentMs = -1;  // -1: not presented, or not asked for
     long peakRssKb = 0;
     int status = -1;
 };
 
+int64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The milliseconds from `startNs` to the moment the probe wrote into `file`; -1 without one.
+double FirstPresentMs(const fs::path& file, int64_t startNs) {
+    std::ifstream in(file);
+    int64_t presentedNs = 0;
+    if (!(in >> presentedNs)) return -1;
+    return static_cast<double>(presentedNs - startNs) / 1e6;
+}
+
 // Runs a program to its end with extra environment entries; wall time and peak resident memory.
-ProcessRun Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// With `presentFile`, the first-present probe is preloaded and the time to the first presented
+// frame read back from that file.
+ProcessRun Spawn(const std::vector<std::string>& args, std::vector<std::string> env,
+                 const fs::path& presentFile = {}) {
     ProcessRun run;
+    if (!presentFile.empty()) {
+        fs::remove(presentFile);
+        env.push_back(std::string("LD_PRELOAD=") + FIRST_PRESENT_PROBE);
+        env.push_back("TANGLEHOP_FIRST_PRESENT_FILE=" + presentFile.string());
+    }
     const auto start = Clock::now();
+    const int64_t startNs = MonotonicNs();
     const pid_t pid = fork();
     if (pid == 0) {
         for (const std::string& entry : env)
@@ -217,25 +242,35 @@ ProcessRun Spawn(const std::vector<std::string>& args, const std::vector<std::st
     run.wallMs = MicrosecondsSince(start) / 1000.0;
     run.peakRssKb = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!presentFile.empty()) run.firstPresentMs = FirstPresentMs(presentFile, startNs);
     return run;
 }
 
-// The median wall time and the largest peak memory of several runs.
-json Runs(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    std::vector<double> wall;
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median wall time (start to exit), the median time to the first presented frame when
+// `presentFile` is given, and the largest peak memory of several runs.
+json Runs(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+          const fs::path& presentFile = {}) {
+    std::vector<double> wall, present;
     long peak = 0;
     int status = 0;
     for (int i = 0; i < START_RUNS; ++i) {
-        const ProcessRun run = Spawn(args, env);
+        const ProcessRun run = Spawn(args, env, presentFile);
         wall.push_back(run.wallMs);
+        present.push_back(run.firstPresentMs);
         peak = std::max(peak, run.peakRssKb);
         status = std::max(status, run.status);
     }
-    std::sort(wall.begin(), wall.end());
-    return {{"medianMs", wall[wall.size() / 2]},
-            {"minMs", wall.front()},
-            {"peakRssMb", peak / 1024.0},
-            {"status", status}};
+    json result = {{"medianMs", Median(wall)},
+                   {"minMs", *std::min_element(wall.begin(), wall.end())},
+                   {"peakRssMb", peak / 1024.0},
+                   {"status", status}};
+    if (!presentFile.empty()) result["firstPresentMedianMs"] = Median(present);
+    return result;
 }
 
 json StartUp(const fs::path& scratch, const std::string& window) {
@@ -257,9 +292,14 @@ json StartUp(const fs::path& scratch, const std::string& window) {
     const std::vector<std::string> offscreen = {"SDL_VIDEODRIVER=offscreen"};
     const auto w = window.substr(0, window.find('x')), h = window.substr(window.find('x') + 1);
     json one = catalogue(1), thousand = catalogue(1000);
-    json windowed = Runs(
-        {game, "--frames", "1", "--window", window, "--data", assets, "--prefs", prefs}, offscreen);
-    json floorRun = Runs({floor, w, h}, offscreen);
+    const fs::path present = scratch / "first-present";
+    json windowed =
+        Runs({game, "--frames", "1", "--window", window, "--data", assets, "--prefs", prefs},
+             offscreen, present);
+    json floorRun = Runs({floor, w, h}, offscreen, present);
+    const auto ratio = [&](const char* member) {
+        return windowed[member].get<double>() / floorRun[member].get<double>();
+    };
     return {
         {"headless",
          Runs({game, "--headless", "--frames", "0", "--data", assets, "--prefs", prefs})},
@@ -268,32 +308,43 @@ json StartUp(const fs::path& scratch, const std::string& window) {
         {"catalogueExtraMs", thousand["medianMs"].get<double>() - one["medianMs"].get<double>()},
         {"windowedFirstFrame", windowed},
         {"floorFirstFrame", floorRun},
-        {"windowedOverFloor",
-         windowed["medianMs"].get<double>() / floorRun["medianMs"].get<double>()}};
+        // The budget's measure: start to the first presented frame.
+        {"firstPresentOverFloor", ratio("firstPresentMedianMs")},
+        // Start to exit, which also counts the teardown of each.
+        {"windowedOverFloor", ratio("medianMs")}};
 }
 
+// Peak memory of windowed runs of as many frames as the floor's: the home screen the game opens
+// on, and each level's board (the Game scene with that level current), beside a headless run.
 json Memory(const fs::path& scratch, const std::vector<LevelCase>& levels,
             const std::string& window) {
+    constexpr const char* FRAMES = "300";
     const std::vector<std::string> offscreen = {"SDL_VIDEODRIVER=offscreen"};
     const auto w = window.substr(0, window.find('x')), h = window.substr(window.find('x') + 1);
-    // As many frames as the game's runs below.
-    const double floorMb = Spawn({FLOOR_BINARY, w, h, "300"}, offscreen).peakRssKb / 1024.0;
+    const double floorMb = Spawn({FLOOR_BINARY, w, h, FRAMES}, offscreen).peakRssKb / 1024.0;
     json out = {{"floorPeakRssMb", floorMb}};
-    for (const LevelCase& level : levels) {
-        const fs::path prefs = scratch / ("memory-" + level.name + ".json");
-        std::ofstream(prefs) << json{{"TangleHop_CurrentLevel", level.levelIndex}}.dump();
-        const ProcessRun run = Spawn({TANGLEHOP_BINARY, "--frames", "300", "--window", window,
-                                      "--data", level.dataDir.string(), "--prefs", prefs.string()},
-                                     offscreen);
+    const auto measure = [&](const std::string& name, const fs::path& dataDir, int levelIndex,
+                             const std::string& scene) {
+        const fs::path prefs = scratch / ("memory-" + name + ".json");
+        std::ofstream(prefs) << json{{"TangleHop_CurrentLevel", levelIndex}}.dump();
+        const std::vector<std::string> common = {"--frames",       FRAMES,    "--data",
+                                                 dataDir.string(), "--prefs", prefs.string(),
+                                                 "--scene",        scene};
+        std::vector<std::string> windowed = {TANGLEHOP_BINARY, "--window", window};
+        windowed.insert(windowed.end(), common.begin(), common.end());
+        std::vector<std::string> headless = {TANGLEHOP_BINARY, "--headless"};
+        headless.insert(headless.end(), common.begin(), common.end());
+        const ProcessRun run = Spawn(windowed, offscreen);
         const double mb = run.peakRssKb / 1024.0;
-        out[level.name] = {
-            {"windowedPeakRssMb", mb}, {"aboveFloorMb", mb - floorMb}, {"status", run.status}};
-        const ProcessRun headless =
-            Spawn({TANGLEHOP_BINARY, "--headless", "--frames", "300", "--data",
-                   level.dataDir.string(), "--prefs", prefs.string()},
-                  {});
-        out[level.name]["headlessPeakRssMb"] = headless.peakRssKb / 1024.0;
-    }
+        out[name] = {{"scene", scene},
+                     {"windowedPeakRssMb", mb},
+                     {"aboveFloorMb", mb - floorMb},
+                     {"status", run.status},
+                     {"headlessPeakRssMb", Spawn(headless, {}).peakRssKb / 1024.0}};
+    };
+    measure("home", fs::path(TANGLEHOP_SOURCE_DIR) / "assets", 0, "Home");
+    for (const LevelCase& level : levels)
+        measure(level.name, level.dataDir, level.levelIndex, "Game");
     return out;
 }
 

@@ -30,6 +30,10 @@ std::optional<std::string> MissingSceneError(const AppOptions& options);
 std::optional<std::string> UnusablePrefsError(const AppOptions& options);
 // The player's preferences file on this platform (SdlUserFiles.cpp, WebUserFiles.cpp).
 std::string UserPrefsFile();
+// Where the renderer keeps its linked programs between runs: the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache) on the desktop; none in the browser, whose GL has no
+// program binaries. Empty for none.
+std::string UserProgramCacheFile();
 // Points the world at its assets and preferences file (the player's when `prefsFile` is empty).
 void ConfigureWorld(Engine::World& world, const std::string& dataDir, const std::string& prefsFile);
 struct SdkStandIns {

@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "apps/tanglehop/GameSetup.h"
 
 namespace TangleHop {
@@ -10,6 +12,14 @@ std::string UserPrefsFile() {
     std::string path = std::string(dir) + "prefs.json";
     SDL_free(dir);
     return path;
+}
+
+std::string UserProgramCacheFile() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && *cache == '/') return std::string(cache) + "/tanglehop/programs.bin";
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return std::string(home) + "/.cache/tanglehop/programs.bin";
+    return {};
 }
 
 }  // namespace TangleHop

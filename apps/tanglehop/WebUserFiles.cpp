@@ -7,4 +7,8 @@ std::string UserPrefsFile() {
     return std::string(Engine::WebStorage::SAVE_FOLDER) + "/prefs.json";
 }
 
+std::string UserProgramCacheFile() {
+    return {};
+}
+
 }  // namespace TangleHop

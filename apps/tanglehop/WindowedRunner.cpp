@@ -46,14 +46,17 @@ int RunWindowed(const AppOptions& options, std::ostream& errors) {
     settings.width = options.windowWidth;
     settings.height = options.windowHeight;
     settings.maxFrames = options.frames.value_or(0);
+    settings.programCacheFile = UserProgramCacheFile();
     std::unique_ptr<NetworkAdPause> adPause;
     settings.gameStep = [&adPause](float step) { return adPause ? adPause->GameStep(step) : step; };
+    settings.firstFramePresented = [] {
+        Engine::Audio::SetBackend(std::make_unique<Engine::SdlAudioBackend>());
+    };
     std::string error;
     if (!app.Open(settings, &error)) {
         errors << "tanglehop: the window cannot start: " << error << "\n";
         return 1;
     }
-    Engine::Audio::SetBackend(std::make_unique<Engine::SdlAudioBackend>());
     int status = 0;
     {
         Engine::World world;

@@ -15,6 +15,9 @@ bool LoadGlFunctionsFrom(GlProcLookup lookup, std::string* error) {
     }
     ENGINE_GL_FUNCTIONS(ENGINE_GL_LOAD)
 #undef ENGINE_GL_LOAD
+#define ENGINE_GL_LOAD_OPTIONAL(name, type) gl.name = reinterpret_cast<type>(lookup("gl" #name));
+    ENGINE_GL_OPTIONAL_FUNCTIONS(ENGINE_GL_LOAD_OPTIONAL)
+#undef ENGINE_GL_LOAD_OPTIONAL
     const auto* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
     if (!version || std::strncmp(version, "OpenGL ES 3", 11) != 0) {
         if (error)

@@ -26,6 +26,7 @@ namespace Engine {
     X(Clear, PFNGLCLEARPROC)                                     \
     X(ClearColor, PFNGLCLEARCOLORPROC)                           \
     X(ClearDepthf, PFNGLCLEARDEPTHFPROC)                         \
+    X(ClientWaitSync, PFNGLCLIENTWAITSYNCPROC)                   \
     X(ColorMask, PFNGLCOLORMASKPROC)                             \
     X(CompileShader, PFNGLCOMPILESHADERPROC)                     \
     X(CreateProgram, PFNGLCREATEPROGRAMPROC)                     \
@@ -35,6 +36,7 @@ namespace Engine {
     X(DeleteProgram, PFNGLDELETEPROGRAMPROC)                     \
     X(DeleteRenderbuffers, PFNGLDELETERENDERBUFFERSPROC)         \
     X(DeleteShader, PFNGLDELETESHADERPROC)                       \
+    X(DeleteSync, PFNGLDELETESYNCPROC)                           \
     X(DeleteTextures, PFNGLDELETETEXTURESPROC)                   \
     X(DeleteVertexArrays, PFNGLDELETEVERTEXARRAYSPROC)           \
     X(DepthFunc, PFNGLDEPTHFUNCPROC)                             \
@@ -45,6 +47,7 @@ namespace Engine {
     X(DrawElements, PFNGLDRAWELEMENTSPROC)                       \
     X(DrawElementsInstanced, PFNGLDRAWELEMENTSINSTANCEDPROC)     \
     X(Enable, PFNGLENABLEPROC)                                   \
+    X(FenceSync, PFNGLFENCESYNCPROC)                             \
     X(Finish, PFNGLFINISHPROC)                                   \
     X(EnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC) \
     X(FramebufferRenderbuffer, PFNGLFRAMEBUFFERRENDERBUFFERPROC) \
@@ -72,6 +75,7 @@ namespace Engine {
     X(ShaderSource, PFNGLSHADERSOURCEPROC)                       \
     X(TexImage2D, PFNGLTEXIMAGE2DPROC)                           \
     X(TexParameteri, PFNGLTEXPARAMETERIPROC)                     \
+    X(TexStorage2D, PFNGLTEXSTORAGE2DPROC)                       \
     X(TexSubImage2D, PFNGLTEXSUBIMAGE2DPROC)                     \
     X(Uniform1f, PFNGLUNIFORM1FPROC)                             \
     X(Uniform1i, PFNGLUNIFORM1IPROC)                             \
@@ -84,9 +88,17 @@ namespace Engine {
     X(VertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC)         \
     X(Viewport, PFNGLVIEWPORTPROC)
 
+// ES 3.0 functions that a platform may lack (WebGL 2 has no program binaries); null there, and
+// their users do without.
+#define ENGINE_GL_OPTIONAL_FUNCTIONS(X)            \
+    X(GetProgramBinary, PFNGLGETPROGRAMBINARYPROC) \
+    X(ProgramBinary, PFNGLPROGRAMBINARYPROC)       \
+    X(ProgramParameteri, PFNGLPROGRAMPARAMETERIPROC)
+
 struct GlFunctions {
 #define ENGINE_GL_DECLARE(name, type) type name = nullptr;
     ENGINE_GL_FUNCTIONS(ENGINE_GL_DECLARE)
+    ENGINE_GL_OPTIONAL_FUNCTIONS(ENGINE_GL_DECLARE)
 #undef ENGINE_GL_DECLARE
 };
 

@@ -1,10 +1,13 @@
 // One RGBA texture holding the interface's glyphs, its small images and a white block for
 // plain rectangles, so that a whole interface is drawn with one texture bound. Items are
-// packed on shelves as they first appear and stay for the atlas's life; the texture is
-// uploaded again (with its mipmaps) when something was added.
+// packed on shelves as they first appear and stay for the atlas's life. The atlas keeps every
+// mipmap level in memory, made by a box filter as items are added, and uploads only the part
+// of each level that changed.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +28,8 @@ struct AtlasArea {
 class TextureAtlas {
 public:
     static constexpr int SIZE = 1024;
+    // Mipmap levels, from SIZE x SIZE down to 1 x 1.
+    static constexpr int LEVELS = 11;
     // Images larger than this on either side keep a texture of their own.
     static constexpr int MAX_IMAGE_SIZE = 256;
     // Vertex LOD bias that keeps sampling on the full-size level.
@@ -40,9 +45,10 @@ public:
     };
     // Room for a width x height item, or nothing when the atlas is full.
     std::optional<Rect> Reserve(int width, int height);
-    // The RGBA bytes of pixel (x, y); call Changed() after writing.
+    // The RGBA bytes of pixel (x, y) of a reserved rectangle; call Changed() with the
+    // rectangle after writing. Where nothing is written a pixel is white with no cover.
     uint8_t* Pixel(int x, int y) { return &pixels_[(static_cast<size_t>(y) * SIZE + x) * 4]; }
-    void Changed() { dirty_ = true; }
+    void Changed(const Rect& rect);
     AtlasArea AreaOf(const Rect& rect) const;
 
     // A point inside the white block: plain rectangles sample it.
@@ -66,14 +72,31 @@ private:
         Rect rect;
         bool placed = false;
     };
+    // Texels [x0, x1) x [y0, y1) of one level.
+    struct Area {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Empty() const { return x0 >= x1 || y0 >= y1; }
+        void Add(const Area& other);
+        // The texels of the next smaller level that these texels are filtered into.
+        Area Halved() const;
+    };
+    uint8_t* Texel(int level, int x, int y);
     void CopyImage(const Texture2D& texture, const Rect& rect);
+    void FillBlankRows(int rows);
+    void Downsample(int level, const Area& area);
+    void Upload(int level, const Area& area);
 
-    std::vector<uint8_t> pixels_;
+    // Level 0, then levels 1 to LEVELS - 1 one after the other. Allocated without
+    // initialisation: only rows below rows_[level] hold texels, the ones above are blank.
+    std::unique_ptr<uint8_t[]> pixels_;
+    std::unique_ptr<uint8_t[]> smaller_;
+    std::array<int, LEVELS> rows_{};
+    int uploadedRows_ = 0;  // level 0 rows sent to the texture
+    Area dirty_;            // texels changed below uploadedRows_ since the last upload
     std::vector<Shelf> shelves_;
     int top_ = 0;  // first row no shelf uses
     std::unordered_map<uint64_t, ImageEntry> images_;
     Vec2 whiteUv_{0.0f};
-    bool dirty_ = true;
     GLuint texture_ = 0;
 };
 

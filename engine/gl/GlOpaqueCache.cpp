@@ -6,22 +6,6 @@
 namespace Engine {
 namespace {
 
-// One triangle that covers the screen: vertex ids 0, 1, 2 at (-1, -1), (3, -1), (-1, 3).
-const char* const COPY_VERTEX = R"(#version 300 es
-void main() {
-    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1));
-    gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
-// Pixel for pixel.
-const char* const COPY_FRAGMENT = R"(#version 300 es
-precision mediump float;
-uniform sampler2D uColor;
-out vec4 fragColor;
-void main() { fragColor = texelFetch(uColor, ivec2(gl_FragCoord.xy), 0); }
-)";
-
 GLuint MakeTexture(GLint unit, GLint format, GLenum pixelFormat, GLenum type, int width,
                    int height) {
     GLuint id = 0;
@@ -43,16 +27,6 @@ OpaqueCache::~OpaqueCache() {
         glState.DeletedVertexArray(vertexArray_);
         gl.DeleteVertexArrays(1, &vertexArray_);
     }
-    if (program_) gl.DeleteProgram(program_);
-}
-
-bool OpaqueCache::Init(std::string* error) {
-    program_ = LinkProgram(COPY_VERTEX, COPY_FRAGMENT, "opaque copy", error);
-    if (!program_) return false;
-    gl.UseProgram(program_);
-    gl.Uniform1i(gl.GetUniformLocation(program_, "uColor"), UNIT_MAIN);
-    gl.GenVertexArrays(1, &vertexArray_);
-    return true;
 }
 
 void OpaqueCache::Free() {
@@ -88,8 +62,9 @@ void OpaqueCache::Keep(uint64_t signature) {
     valid_ = true;
 }
 
-int OpaqueCache::CopyOut() {
-    glState.UseProgram(program_);
+int OpaqueCache::CopyOut(GLuint copyProgram) {
+    if (!vertexArray_) gl.GenVertexArrays(1, &vertexArray_);
+    glState.UseProgram(copyProgram);
     glState.BindTexture(UNIT_MAIN, color_);
     glState.BindVertexArray(vertexArray_);
     glState.Set(GL_BLEND, false);

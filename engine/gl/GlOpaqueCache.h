@@ -5,8 +5,6 @@
 // shadow map and the lit shading, which cost the most.
 #pragma once
 
-#include <string>
-
 #include "engine/gl/GlApi.h"
 
 namespace Engine {
@@ -18,8 +16,6 @@ public:
     OpaqueCache& operator=(const OpaqueCache&) = delete;
     ~OpaqueCache();
 
-    // Builds the copy program; false with the reason in *error.
-    bool Init(std::string* error);
     // Whether the kept picture shows what `signature` describes at this size.
     bool Holds(uint64_t signature, int width, int height) const {
         return valid_ && signature == signature_ && width == width_ && height == height_;
@@ -29,14 +25,13 @@ public:
     GLuint Target(int width, int height);
     // The opaque part was drawn into Target() for `signature`.
     void Keep(uint64_t signature);
-    // Draws the kept colours into the bound framebuffer (depth untouched); returns the draw
-    // calls.
-    int CopyOut();
+    // Draws the kept colours into the bound framebuffer (depth untouched) with the copy program
+    // (CopyProgram); returns the draw calls.
+    int CopyOut(GLuint copyProgram);
 
 private:
     void Free();
 
-    GLuint program_ = 0;
     GLuint vertexArray_ = 0;  // empty: the full-screen triangle comes from the vertex ids
     GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;

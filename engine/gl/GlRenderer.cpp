@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -15,6 +16,7 @@
 #include "engine/core/World.h"
 #include "engine/gl/GlBatch.h"
 #include "engine/gl/GlOpaqueCache.h"
+#include "engine/gl/GlProgramCache.h"
 #include "engine/gl/GlResources.h"
 #include "engine/gl/GlShaders.h"
 #include "engine/gl/GlState.h"
@@ -50,7 +52,22 @@ struct MeshRun {
     GpuMesh gpu;
     size_t instance = 0;  // first instance matrix
     GLsizei instances = 1;
+    bool live = false;  // drawn over the kept opaque picture each frame, not kept in it
 };
+
+// A material's colour and glossiness as last seen, and the frame they last changed (0: never).
+struct MaterialWatch {
+    const Material* material = nullptr;
+    Color color{1.0f};
+    float glossiness = 0.0f;
+    uint64_t changed = 0, seen = 0;
+};
+// A material whose colour changed within this many frames is live (its runs are drawn each frame
+// over the kept picture), so that a pulsing colour does not redraw the whole opaque part.
+constexpr uint64_t LIVE_FRAMES = 30;
+// Watches of materials not drawn for this long are dropped.
+constexpr uint64_t WATCH_FRAMES = 600;
+constexpr size_t WATCHES_KEPT = 64;
 
 // Flat: a mesh with an unlit material in the blended pass, batched like a sprite. Mesh: a lit
 // transparent mesh, drawn on its own.
@@ -115,7 +132,10 @@ void SetMatrix(GLint location, const Mat4& m) {
 }  // namespace
 
 struct GlRenderer::Impl {
+    ProgramCache programCache;  // before the programs, which use it
     Programs programs;
+    // Programs compiled and loaded up to the last frame's figures (Init's count on the first).
+    std::pair<int, int> programsCounted{0, 0};
     TextureCache textures;
     MeshCache meshes;
     MergedMeshCache merged;
@@ -135,6 +155,7 @@ struct GlRenderer::Impl {
     // Per-frame lists, kept to reuse their storage.
     std::vector<MeshItem> opaque;
     std::vector<MeshRun> runs;
+    std::vector<MaterialWatch> watches;
     std::vector<MeshInstance> runInstances;
     std::vector<MeshItem> blendedMeshes;
     // Model matrices: the identity, the opaque meshes in their sorted order, then the blended
@@ -159,11 +180,13 @@ struct GlRenderer::Impl {
     float shadowTapStep = 1.0f / SHADOW_MAP_SIZE;  // shadow-map units between soft taps
 
     ~Impl();
-    bool Init(std::string* error);
+    bool Init(std::string* error, const std::string& programCacheFile);
     void CreateShadowMap();
     void Collect(const World& world);
     void CollectMesh(const MeshRenderer& renderer, uint32_t sequence);
     void BuildRuns();
+    // Marks the runs whose material's colour or glossiness changed lately as live.
+    void MarkLiveRuns();
     void CollectBlended(Component& component, uint32_t sequence);
     float DistanceTo(const Vec3& point) const { return glm::length(point - cameraPosition); }
 
@@ -179,7 +202,10 @@ struct GlRenderer::Impl {
     // Makes lit variant `variant` current, its frame uniforms set once a frame.
     const LitProgram& UseLit(int variant);
     void SetFrameUniforms(const LitProgram& program);
-    void DrawOpaque();
+    // The opaque runs that are live, or those that are not.
+    void DrawOpaque(bool live);
+    // The live runs over the kept picture, against the depth DrawOpaqueDepth laid down.
+    void DrawLiveOpaque();
     // Clears the depth and draws the opaque meshes' depth alone, as their lit draw would.
     void DrawOpaqueDepth();
     // Draws `count` instances of `gpu` with `item`'s material from instance `first` on.
@@ -197,16 +223,15 @@ GlRenderer::Impl::~Impl() {
         glState.Deleted(shadowTexture);
         gl.DeleteTextures(1, &shadowTexture);
     }
-    DeletePrograms(programs);
     if (font && &UiFontMetrics() == font.get()) SetUiFontMetrics(nullptr);
 }
 
-bool GlRenderer::Impl::Init(std::string* error) {
-    if (!BuildPrograms(programs, error) || !opaqueCache.Init(error)) return false;
+bool GlRenderer::Impl::Init(std::string* error, const std::string& programCacheFile) {
+    programCache = programCacheFile.empty() ? ProgramCache() : ProgramCache(programCacheFile);
+    if (!programs.Build(&programCache, error)) return false;
     textures.Init();
     instances.Init();
     stream.Init();
-    CreateShadowMap();
     std::string fontError;
     font = GlyphFont::Open(GlyphFont::DefaultFontPath(), atlas, &fontError);
     if (font) {
@@ -220,8 +245,10 @@ bool GlRenderer::Impl::Init(std::string* error) {
 void GlRenderer::Impl::CreateShadowMap() {
     gl.GenTextures(1, &shadowTexture);
     glState.BindTexture(UNIT_SHADOW, shadowTexture);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0,
-                  GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // 16 bits resolve far finer than a texel across the light's tightly fitted box, at half the
+    // memory of 24.
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0,
+                  GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     // Linear filtering of a comparison sampler gives each tap a 2x2 blend of the results.
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -362,6 +389,7 @@ void GlRenderer::Impl::BuildRuns() {
         runs.push_back(run);
         first = run.end;
     }
+    MarkLiveRuns();
 }
 
 // Clears the bound framebuffer's colour and depth.
@@ -380,6 +408,30 @@ float Glossiness(const Material& material) {
         0.0f, 1.0f);
 }
 
+void GlRenderer::Impl::MarkLiveRuns() {
+    if (watches.size() > WATCHES_KEPT) {
+        std::erase_if(watches,
+                      [&](const MaterialWatch& w) { return w.seen + WATCH_FRAMES < frame; });
+    }
+    for (MeshRun& run : runs) {
+        const Material& material = *opaque[run.first].material;
+        const float glossiness = Glossiness(material);
+        auto watch = std::find_if(watches.begin(), watches.end(),
+                                  [&](const MaterialWatch& w) { return w.material == &material; });
+        if (watch == watches.end()) {
+            watches.push_back({&material, material.color, glossiness, 0, frame});
+            continue;
+        }
+        if (watch->color != material.color || watch->glossiness != glossiness) {
+            watch->color = material.color;
+            watch->glossiness = glossiness;
+            watch->changed = frame + 1;
+        }
+        watch->seen = frame;
+        run.live = watch->changed != 0 && frame + 1 - watch->changed < LIVE_FRAMES;
+    }
+}
+
 uint64_t GlRenderer::Impl::OpaqueSignature(int width, int height) const {
     Fingerprint print;
     print.Add(width);
@@ -395,19 +447,26 @@ uint64_t GlRenderer::Impl::OpaqueSignature(int width, int height) const {
         print.Add(light->shadows);
         print.Add(light->shadowStrength);
     }
-    for (const MeshItem& item : opaque) {
-        const Material& material = *item.material;
-        print.Add(item.material);
-        print.Add(material.shader);
-        print.Add(material.color);
-        print.Add(Glossiness(material));
-        print.Add(material.mainTexture ? material.mainTexture->id() : 0);
-        print.Add(material.mainTexture ? material.mainTexture->version() : 0);
-        print.Add((*item.mesh)->id());
-        print.Add((*item.mesh)->version());
-        print.Add(item.model);
-        print.Add(item.renderer->castShadows);
-        print.Add(item.renderer->receiveShadows);
+    for (const MeshRun& run : runs) {
+        // A live run is drawn over the picture: its colours are not part of it.
+        print.Add(run.live);
+        for (size_t i = run.first; i < run.end; ++i) {
+            const MeshItem& item = opaque[i];
+            const Material& material = *item.material;
+            print.Add(item.material);
+            print.Add(material.shader);
+            if (!run.live) {
+                print.Add(material.color);
+                print.Add(Glossiness(material));
+            }
+            print.Add(material.mainTexture ? material.mainTexture->id() : 0);
+            print.Add(material.mainTexture ? material.mainTexture->version() : 0);
+            print.Add((*item.mesh)->id());
+            print.Add((*item.mesh)->version());
+            print.Add(item.model);
+            print.Add(item.renderer->castShadows);
+            print.Add(item.renderer->receiveShadows);
+        }
     }
     return print.value();
 }
@@ -446,7 +505,7 @@ void GlRenderer::Impl::RenderOpaque(GLuint target, int width, int height) {
     glState.Set(GL_DEPTH_TEST, true);
     glState.DepthFunc(GL_LESS);
     glState.Set(GL_BLEND, false);
-    DrawOpaque();
+    DrawOpaque(false);
     opaqueCache.Keep(OpaqueSignature(width, height));
     glState.BindFramebuffer(target);
 }
@@ -481,6 +540,7 @@ void GlRenderer::Impl::RenderShadowMap(GLuint targetFramebuffer) {
         glm::ortho(lightMin.x - margin, lightMax.x + margin, lightMin.y - margin,
                    lightMax.y + margin, -lightMax.z - margin, -lightMin.z + margin) *
         view;
+    if (!shadowTexture) CreateShadowMap();
     glState.BindFramebuffer(shadowFramebuffer);
     glState.Viewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
     glState.DepthMask(true);
@@ -490,8 +550,9 @@ void GlRenderer::Impl::RenderShadowMap(GLuint targetFramebuffer) {
     glState.Set(GL_BLEND, false);
     glState.Set(GL_POLYGON_OFFSET_FILL, true);
     gl.PolygonOffset(1.5f, 4.0f);
-    glState.UseProgram(programs.depth.id);
-    SetMatrix(programs.depth.lightViewProjection, lightViewProjection);
+    const DepthProgram& depth = programs.Depth();
+    glState.UseProgram(depth.id);
+    SetMatrix(depth.lightViewProjection, lightViewProjection);
     for (const MeshRun& run : runs) {
         if (!opaque[run.first].renderer->castShadows) continue;
         glState.BindVertexArray(run.gpu.vao);
@@ -506,7 +567,7 @@ void GlRenderer::Impl::RenderShadowMap(GLuint targetFramebuffer) {
 }
 
 const LitProgram& GlRenderer::Impl::UseLit(int variant) {
-    const LitProgram& p = programs.lit[variant];
+    const LitProgram& p = programs.Lit(variant);
     glState.UseProgram(p.id);
     if (litFrame[variant] != frame + 1) {
         SetFrameUniforms(p);
@@ -560,9 +621,20 @@ void GlRenderer::Impl::DrawMeshes(const MeshItem& item, const GpuMesh& gpu, size
     ++stats.drawCalls;
 }
 
-void GlRenderer::Impl::DrawOpaque() {
-    for (const MeshRun& run : runs)
-        DrawMeshes(opaque[run.first], run.gpu, run.instance, run.instances);
+void GlRenderer::Impl::DrawOpaque(bool live) {
+    for (const MeshRun& run : runs) {
+        if (run.live == live) DrawMeshes(opaque[run.first], run.gpu, run.instance, run.instances);
+    }
+}
+
+void GlRenderer::Impl::DrawLiveOpaque() {
+    // The depth pass ran each mesh through the lit program's vertex stage, so a live mesh's
+    // fragments meet exactly its own depth.
+    glState.Set(GL_DEPTH_TEST, true);
+    glState.DepthFunc(GL_LEQUAL);
+    glState.DepthMask(false);
+    glState.Set(GL_BLEND, false);
+    DrawOpaque(true);
 }
 
 void GlRenderer::Impl::DrawOpaqueDepth() {
@@ -572,8 +644,9 @@ void GlRenderer::Impl::DrawOpaqueDepth() {
     glState.Set(GL_DEPTH_TEST, true);
     glState.DepthFunc(GL_LESS);
     gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glState.UseProgram(programs.cameraDepth.id);
-    SetMatrix(programs.cameraDepth.viewProjection, viewProjection);
+    const CameraDepthProgram& cameraDepth = programs.CameraDepth();
+    glState.UseProgram(cameraDepth.id);
+    SetMatrix(cameraDepth.viewProjection, viewProjection);
     for (const MeshRun& run : runs) {
         glState.BindVertexArray(run.gpu.vao);
         instances.Attach(run.instance);
@@ -685,8 +758,8 @@ void GlRenderer::Impl::DrawBlended() {
     size_t nextMesh = 0;
     auto drawBatchesUpTo = [&](size_t end) {
         if (end <= drawnBatches) return;
-        glState.UseProgram(programs.sprite.id);
-        SetMatrix(programs.sprite.viewProjection, viewProjection);
+        glState.UseProgram(programs.sprite().id);
+        SetMatrix(programs.sprite().viewProjection, viewProjection);
         stats.drawCalls += batches.DrawRange(stream, drawnBatches, end);
         drawnBatches = end;
     };
@@ -702,8 +775,8 @@ void GlRenderer::Impl::DrawBlended() {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-bool GlRenderer::Init(std::string* error) {
-    return impl_->Init(error);
+bool GlRenderer::Init(std::string* error, const std::string& programCacheFile) {
+    return impl_->Init(error, programCacheFile);
 }
 
 const RenderStats& GlRenderer::stats() const {
@@ -738,10 +811,12 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
             if (!r.opaqueCache.Holds(r.OpaqueSignature(pixelWidth, pixelHeight), pixelWidth,
                                      pixelHeight)) {
                 r.RenderOpaque(frameBuffer, pixelWidth, pixelHeight);
+                r.stats.opaqueRedrawn = true;
             }
             glState.Viewport(0, 0, pixelWidth, pixelHeight);
-            r.stats.drawCalls += r.opaqueCache.CopyOut();
+            r.stats.drawCalls += r.opaqueCache.CopyOut(r.programs.Copy().id);
             r.DrawOpaqueDepth();
+            r.DrawLiveOpaque();
         }
         r.stats.shadowCasters = r.shadowCasters;
         r.DrawBlended();
@@ -750,13 +825,17 @@ void GlRenderer::RenderFrame(World& world, int pixelWidth, int pixelHeight) {
     } else {
         Clear(pixelWidth, pixelHeight, Color(0, 0, 0, 1));
     }
-    UiPassContext context{r.textures, r.atlas, r.stream, r.programs.sprite, r.font.get()};
+    UiPassContext context{r.textures, r.atlas, r.stream, r.programs.sprite(), r.font.get()};
     r.stats.drawCalls +=
         r.ui.Draw(world, pixelWidth, pixelHeight, r.camera ? &r.viewProjection : nullptr, context,
                   r.stats.uiElements);
     glState.BindVertexArray(0);
     glState.DepthMask(true);
     r.stats.stateChanges = glState.changes();
+    r.stats.programsCompiled = r.programs.compiled() - r.programsCounted.first;
+    r.stats.programsLoaded = r.programs.loaded() - r.programsCounted.second;
+    r.programsCounted = {r.programs.compiled(), r.programs.loaded()};
+    r.programCache.SaveIfChanged();  // only when a program was added
     if (++r.frame % SWEEP_INTERVAL == 0) {
         r.textures.Sweep();
         r.meshes.Sweep();

@@ -34,6 +34,12 @@ struct RenderStats {
     int opaqueMeshes = 0;
     int blendedItems = 0;  // sprites, strips and transparent meshes
     int uiElements = 0;
+    // Whether the kept opaque picture (GlOpaqueCache.h) was drawn again this frame.
+    bool opaqueRedrawn = false;
+    // Programs this frame compiled from their sources, and loaded from the program cache (the
+    // first frame also counts those Init made).
+    int programsCompiled = 0;
+    int programsLoaded = 0;
 };
 
 class GlRenderer {
@@ -45,8 +51,10 @@ public:
 
     // Builds the programs and shared resources. Needs a current GL ES 3 context with its
     // functions loaded (GlContext.h); false with the reason in *error. Installs the interface
-    // font for text layout while the renderer lives (without the font text is not drawn).
-    bool Init(std::string* error);
+    // font for text layout while the renderer lives (without the font text is not drawn). With
+    // `programCacheFile`, linked programs are kept in that file and loaded from it on later
+    // runs (GlProgramCache.h).
+    bool Init(std::string* error, const std::string& programCacheFile = {});
 
     // Draws one frame at this pixel size. world.screen should have the same size, since the
     // camera's aspect and the canvases' layout read it.

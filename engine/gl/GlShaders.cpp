@@ -4,6 +4,10 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/gl/GlProgramCache.h"
+#include "engine/gl/GlState.h"
+
 namespace Engine {
 namespace {
 
@@ -145,6 +149,22 @@ out vec4 fragColor;
 void main() { fragColor = texture(uMainTexture, vUv, vLodBias) * vColor; }
 )";
 
+// One triangle that covers the screen: vertex ids 0, 1, 2 at (-1, -1), (3, -1), (-1, 3).
+const char* const COPY_VERTEX = R"(#version 300 es
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1));
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// Pixel for pixel.
+const char* const COPY_FRAGMENT = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uColor;
+out vec4 fragColor;
+void main() { fragColor = texelFetch(uColor, ivec2(gl_FragCoord.xy), 0); }
+)";
+
 // `sources` are joined in order (the version line, defines, the body).
 GLuint CompileStage(GLenum stage, std::initializer_list<const char*> sources, const char* label,
                     std::string* error) {
@@ -163,8 +183,19 @@ GLuint CompileStage(GLenum stage, std::initializer_list<const char*> sources, co
     return 0;
 }
 
+// Where a program came from, for the renderer's figures.
+enum class Source { None, Cache, Compiled };
+
+// The program from `cache` when it holds these sources, else compiled and linked (and kept in
+// `cache`); 0 with the compiler's message in *error.
 GLuint Link(std::initializer_list<const char*> vertex, std::initializer_list<const char*> fragment,
-            const char* label, std::string* error) {
+            const char* label, std::string* error, ProgramCache* cache, Source* source) {
+    const uint64_t key = cache ? cache->KeyOf(vertex, fragment) : 0;
+    if (const GLuint cached = cache ? cache->Load(key) : 0) {
+        *source = Source::Cache;
+        return cached;
+    }
+    *source = Source::None;
     const GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, label, error);
     if (!vs) return 0;
     const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, label, error);
@@ -175,12 +206,18 @@ GLuint Link(std::initializer_list<const char*> vertex, std::initializer_list<con
     const GLuint program = gl.CreateProgram();
     gl.AttachShader(program, vs);
     gl.AttachShader(program, fs);
+    if (cache && cache->enabled() && gl.ProgramParameteri)
+        gl.ProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     gl.LinkProgram(program);
     gl.DeleteShader(vs);
     gl.DeleteShader(fs);
     GLint ok = GL_FALSE;
     gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok) return program;
+    if (ok) {
+        *source = Source::Compiled;
+        if (cache) cache->Store(key, program);
+        return program;
+    }
     char log[1024] = {};
     gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
     if (error) *error = std::string(label) + " program does not link: " + log;
@@ -189,7 +226,7 @@ GLuint Link(std::initializer_list<const char*> vertex, std::initializer_list<con
 }
 
 void BindSamplers(GLuint program) {
-    gl.UseProgram(program);
+    glState.UseProgram(program);  // a program built mid-frame must not leave the cache stale
     gl.Uniform1i(gl.GetUniformLocation(program, "uMainTexture"), UNIT_MAIN);
     gl.Uniform1i(gl.GetUniformLocation(program, "uShadowMap"), UNIT_SHADOW);
 }
@@ -227,54 +264,101 @@ constexpr const char* VERSION = "#version 300 es\n";
 
 }  // namespace
 
-GLuint LinkProgram(const char* vertex, const char* fragment, const char* label,
-                   std::string* error) {
-    return Link({vertex}, {fragment}, label, error);
-}
-
 int LitVariantIndex(bool unlit, int shadowMode, bool specular) {
     if (unlit) return LIT_VARIANTS - 1;
     return shadowMode + (specular ? 3 : 0);
 }
 
-bool BuildPrograms(Programs& programs, std::string* error) {
-    bool ok = true;
-    for (int i = 0; i < LIT_VARIANTS && ok; ++i) {
-        programs.lit[i].id =
-            Link({LIT_VERTEX}, {VERSION, LitDefines(i), LIT_FRAGMENT}, "lit", error);
-        ok = programs.lit[i].id != 0;
-    }
-    programs.depth.id = ok ? Link({DEPTH_VERTEX}, {DEPTH_FRAGMENT}, "shadow depth", error) : 0;
-    programs.cameraDepth.id =
-        programs.depth.id ? Link({LIT_VERTEX}, {DEPTH_FRAGMENT}, "camera depth", error) : 0;
-    programs.sprite.id =
-        programs.cameraDepth.id ? Link({SPRITE_VERTEX}, {SPRITE_FRAGMENT}, "sprite", error) : 0;
-    if (!programs.sprite.id) {
-        DeletePrograms(programs);
-        return false;
-    }
-    for (LitProgram& lit : programs.lit) {
-        FindLitUniforms(lit);
-        BindSamplers(lit.id);
-    }
-    programs.depth.lightViewProjection =
-        gl.GetUniformLocation(programs.depth.id, "uLightViewProjection");
-    programs.cameraDepth.viewProjection =
-        gl.GetUniformLocation(programs.cameraDepth.id, "uViewProjection");
-    programs.sprite.viewProjection = gl.GetUniformLocation(programs.sprite.id, "uViewProjection");
-    BindSamplers(programs.sprite.id);
+GLuint Programs::Make(std::initializer_list<const char*> vertex,
+                      std::initializer_list<const char*> fragment, const char* label,
+                      std::string* error) {
+    Source source = Source::None;
+    const GLuint id = Link(vertex, fragment, label, error, cache_, &source);
+    loaded_ += source == Source::Cache;
+    compiled_ += source == Source::Compiled;
+    return id;
+}
+
+GLuint Programs::MakeOrReport(std::initializer_list<const char*> vertex,
+                              std::initializer_list<const char*> fragment, const char* label) {
+    std::string error;
+    const GLuint id = Make(vertex, fragment, label, &error);
+    if (!id)
+        Log::Error("Meshes drawn with the " + std::string(label) +
+                   " program are not drawn: " + error);
+    return id;
+}
+
+namespace {
+
+void Delete(GLuint& id) {
+    if (id) gl.DeleteProgram(id);
+    id = 0;
+}
+
+}  // namespace
+
+Programs::~Programs() {
+    for (LitProgram& lit : lit_)
+        Delete(lit.id);
+    Delete(depth_.id);
+    Delete(cameraDepth_.id);
+    Delete(sprite_.id);
+    Delete(copy_.id);
+}
+
+bool Programs::Build(ProgramCache* cache, std::string* error) {
+    cache_ = cache;
+    sprite_.id = Make({SPRITE_VERTEX}, {SPRITE_FRAGMENT}, "sprite", error);
+    if (!sprite_.id) return false;
+    sprite_.viewProjection = gl.GetUniformLocation(sprite_.id, "uViewProjection");
+    BindSamplers(sprite_.id);
     return true;
 }
 
-void DeletePrograms(Programs& programs) {
-    for (LitProgram& lit : programs.lit) {
-        if (lit.id) gl.DeleteProgram(lit.id);
-        lit.id = 0;
+const LitProgram& Programs::Lit(int variant) {
+    LitProgram& lit = lit_[variant];
+    if (!litTried_[variant]) {
+        litTried_[variant] = true;
+        lit.id = MakeOrReport({LIT_VERTEX}, {VERSION, LitDefines(variant), LIT_FRAGMENT}, "lit");
+        if (lit.id) {
+            FindLitUniforms(lit);
+            BindSamplers(lit.id);
+        }
     }
-    for (GLuint* id : {&programs.depth.id, &programs.cameraDepth.id, &programs.sprite.id}) {
-        if (*id) gl.DeleteProgram(*id);
-        *id = 0;
+    return lit;
+}
+
+const DepthProgram& Programs::Depth() {
+    if (!depthTried_) {
+        depthTried_ = true;
+        depth_.id = MakeOrReport({DEPTH_VERTEX}, {DEPTH_FRAGMENT}, "shadow depth");
+        if (depth_.id)
+            depth_.lightViewProjection = gl.GetUniformLocation(depth_.id, "uLightViewProjection");
     }
+    return depth_;
+}
+
+const CameraDepthProgram& Programs::CameraDepth() {
+    if (!cameraDepthTried_) {
+        cameraDepthTried_ = true;
+        cameraDepth_.id = MakeOrReport({LIT_VERTEX}, {DEPTH_FRAGMENT}, "camera depth");
+        if (cameraDepth_.id)
+            cameraDepth_.viewProjection = gl.GetUniformLocation(cameraDepth_.id, "uViewProjection");
+    }
+    return cameraDepth_;
+}
+
+const CopyProgram& Programs::Copy() {
+    if (!copyTried_) {
+        copyTried_ = true;
+        copy_.id = MakeOrReport({COPY_VERTEX}, {COPY_FRAGMENT}, "opaque copy");
+        if (copy_.id) {
+            glState.UseProgram(copy_.id);
+            gl.Uniform1i(gl.GetUniformLocation(copy_.id, "uColor"), UNIT_MAIN);
+        }
+    }
+    return copy_;
 }
 
 }  // namespace Engine

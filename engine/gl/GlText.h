@@ -1,7 +1,6 @@
 // The interface font: DejaVu Sans, measured for the text layout and drawn from the interface
 // atlas, which it adds glyphs to as new characters appear. The caches and the atlas placement
-// are shared (GlyphFont.cpp); the rasteriser is the platform's: SDL2_ttf on the desktop
-// (GlText.cpp), stb_truetype in the browser (WebGlText.cpp).
+// are shared (GlyphFont.cpp); the rasteriser is stb_truetype (GlyphRaster.cpp).
 #pragma once
 
 #include <array>

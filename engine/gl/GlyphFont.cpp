@@ -56,7 +56,7 @@ bool GlyphFont::Place(const uint8_t* coverage, int width, int height, int pitch,
         for (int x = 0; x < cell->width; ++x)
             atlas_.Pixel(cell->x + x, cellTop - y)[3] = row[x * stride];
     }
-    atlas_.Changed();
+    atlas_.Changed(*cell);
     const AtlasArea area = atlas_.AreaOf(*cell);
     out.uvMin = area.uvMin;
     out.uvMax = area.uvMax;

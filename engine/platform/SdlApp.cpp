@@ -8,6 +8,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlContext.h"
+#include "engine/gl/GlFramePacer.h"
 #include "engine/gl/GlRenderer.h"
 #include "engine/platform/Audio.h"
 
@@ -52,6 +53,7 @@ struct SdlApp::Impl {
     SDL_Window* window = nullptr;
     std::unique_ptr<GlContext> context;
     std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<FramePacer> pacer;
     bool vsync = false;
     bool quit = false;
     bool paused = false;
@@ -71,6 +73,7 @@ struct SdlApp::Impl {
 };
 
 SdlApp::Impl::~Impl() {
+    pacer.reset();
     renderer.reset();
     context.reset();
     if (window) SDL_DestroyWindow(window);
@@ -95,7 +98,8 @@ bool SdlApp::Impl::Open(const WindowSettings& s, std::string* error) {
     if (!context) return false;
     vsync = s.vsync && SDL_GL_SetSwapInterval(1) == 0;
     renderer = std::make_unique<GlRenderer>();
-    return renderer->Init(error);
+    pacer = std::make_unique<FramePacer>();
+    return renderer->Init(error, s.programCacheFile);
 }
 
 Vec2 SdlApp::Impl::DrawableSize() const {
@@ -262,6 +266,8 @@ int SdlApp::Run(World& world, const std::function<void(int, int)>& afterRender) 
         app.renderer->RenderFrame(world, world.screen.width, world.screen.height);
         if (afterRender) afterRender(world.screen.width, world.screen.height);
         SDL_GL_SwapWindow(app.window);
+        app.pacer->Presented();
+        if (frames == 0 && app.settings.firstFramePresented) app.settings.firstFramePresented();
         ++frames;
         if (app.settings.maxFrames > 0 && frames >= app.settings.maxFrames) break;
         const Uint32 spent = SDL_GetTicks() - frameStart;

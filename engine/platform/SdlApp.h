@@ -23,6 +23,11 @@ struct WindowSettings {
     // Called before each frame with the frame's step; returns the game step the world gets
     // (zero holds game time still while frames go on). Empty: the step itself.
     std::function<float(float)> gameStep;
+    // Called once, right after the first frame is presented: work that the first picture does
+    // not need (opening the sound device) waits until the player sees something.
+    std::function<void()> firstFramePresented;
+    // The renderer's program cache (GlRenderer::Init); empty for none.
+    std::string programCacheFile;
 };
 
 class SdlApp {

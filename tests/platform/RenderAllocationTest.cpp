@@ -1,7 +1,8 @@
 // A steady frame of the renderer makes no heap allocations of its own: every per-frame list,
 // batch and layout buffer is kept from the frames before. Counts C++ allocations (operator new)
 // made on the test's thread while frames are drawn; the GL driver's worker threads (which
-// compile shaders with LLVM) are not counted.
+// compile shaders with LLVM) are not counted. A frame that meets new glyphs allocates nothing
+// either.
 #include <gtest/gtest.h>
 
 #include "engine/render/Renderers.h"
@@ -52,6 +53,28 @@ TEST_F(RenderAllocationTest, SteadyFramesDoNotAllocate) {
         renderer_->RenderFrame(world_, WIDTH, HEIGHT);
     EXPECT_EQ(StopCountingAllocations(), 0);
     EXPECT_GT(renderer_->stats().blendedItems, 30) << "the frame did draw the scene";
+}
+
+// A countdown turning to digits it has not shown yet: the glyphs are rasterised into the atlas,
+// its mipmaps made and the changed part uploaded, all in room kept from the start.
+TEST_F(RenderAllocationTest, AFrameShowingNewDigitsDoesNotAllocate) {
+    GameObject* canvas = world_.CreateObject("Canvas");
+    canvas->AddComponent<Engine::Canvas>();
+    GameObject* object = world_.CreateObject("Countdown", canvas);
+    object->AddComponent<Engine::RectTransform>()->sizeDelta = {60, 30};
+    auto* countdown = object->AddComponent<Engine::Text>();
+    countdown->text = "0:59";
+    countdown->fontSize = 24;
+    for (int i = 0; i < 3; ++i)
+        Render();
+    const std::vector<uint8_t> before = pixels_;
+    countdown->text = "0:48";
+    context_->Bind();
+    StartCountingAllocations();
+    renderer_->RenderFrame(world_, WIDTH, HEIGHT);
+    EXPECT_EQ(StopCountingAllocations(), 0);
+    context_->ReadPixels(pixels_);
+    EXPECT_NE(pixels_, before) << "the new digits are drawn";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The SDL2_mixer sound device: it opens on SDL's dummy driver and mixes overlapping one-shots;
-// when no device can be opened it stays silent with one information line.
+// when no device can be opened, or SDL2_mixer cannot be loaded, it stays silent with one
+// information line.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -115,19 +116,34 @@ TEST(SdlAudio, UnreadableClipIsReportedWithItsFileName) {
 }
 
 TEST(SdlAudio, FailedOpenStaysSilentWithOneInformationLine) {
-    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
-    LogCapture log;
-    Engine::SdlAudioBackend audio;
-    EXPECT_FALSE(audio.isOpen());
-    ASSERT_EQ(log.lines_.size(), 1u);
-    EXPECT_EQ(log.lines_[0].first, Engine::LogLevel::Info);
-    EXPECT_NE(log.lines_[0].second.find("Sound is off"), std::string::npos);
-    std::string error;
-    EXPECT_EQ(audio.LoadClip(WriteWav("audio-silent.wav", 0.1f), &error), nullptr);
-    audio.PlayOneShot(nullptr, 1.0f);
-    audio.SetPaused(true);
-    EXPECT_EQ(audio.playingChannels(), 0);
-    EXPECT_EQ(log.lines_.size(), 1u) << "nothing else is reported while sound is off";
+    struct Case {
+        const char* cause;
+        const char* driver;
+        const char* library;
+        const char* reported;  // part of the information line
+    };
+    const Case cases[] = {
+        {"no such audio driver", "no-such-driver", Engine::SdlAudioBackend::MIXER_LIBRARY,
+         "Sound is off"},
+        {"no SDL2_mixer library", "dummy", "libno-such-mixer.so.0",
+         "Sound is off: SDL2_mixer cannot be loaded: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        ScopedEnv driver("SDL_AUDIODRIVER", c.driver);
+        LogCapture log;
+        Engine::SdlAudioBackend audio(c.library);
+        EXPECT_FALSE(audio.isOpen());
+        ASSERT_EQ(log.lines_.size(), 1u);
+        EXPECT_EQ(log.lines_[0].first, Engine::LogLevel::Info);
+        EXPECT_NE(log.lines_[0].second.find(c.reported), std::string::npos) << log.lines_[0].second;
+        std::string error;
+        EXPECT_EQ(audio.LoadClip(WriteWav("audio-silent.wav", 0.1f), &error), nullptr);
+        audio.PlayOneShot(nullptr, 1.0f);
+        audio.SetPaused(true);
+        EXPECT_EQ(audio.playingChannels(), 0);
+        EXPECT_EQ(log.lines_.size(), 1u) << "nothing else is reported while sound is off";
+    }
 }
 
 }  // namespace

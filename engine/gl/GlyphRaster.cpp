@@ -1,5 +1,6 @@
-// GlyphFont's rasteriser in the browser, where there is no SDL2_ttf: stb_truetype, at the same
-// reference size (pixels per em) and with the same metrics as the desktop's.
+// GlyphFont's rasteriser: stb_truetype, on the desktop and in the browser alike. It is a header
+// with no libraries behind it, so starting the game loads no font engine and its dependencies,
+// and both platforms draw the same glyphs.
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 
@@ -26,16 +27,29 @@ void GlyphFont::FaceDeleter::operator()(Face* face) const {
 }
 
 std::string GlyphFont::DefaultFontPath() {
+#ifdef __EMSCRIPTEN__
     // Packaged with the page's assets (Makefile, web build).
-    const char* path = "/fonts/DejaVuSans.ttf";
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec) ? path : std::string();
+    const char* const paths[] = {"/fonts/DejaVuSans.ttf"};
+#else
+    // Debian's fonts-dejavu-core, and where other systems put it.
+    const char* const paths[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                 "/usr/share/fonts/dejavu/DejaVuSans.ttf"};
+#endif
+    for (const char* path : paths) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) return path;
+    }
+    return {};
 }
 
 std::unique_ptr<GlyphFont> GlyphFont::Open(const std::string& path, TextureAtlas& atlas,
                                            std::string* error) {
     if (path.empty()) {
+#ifdef __EMSCRIPTEN__
         if (error) *error = "the DejaVu Sans font is not packaged with the page";
+#else
+        if (error) *error = "the DejaVu Sans font (fonts-dejavu-core) is not installed";
+#endif
         return nullptr;
     }
     std::ifstream in(path, std::ios::binary);
