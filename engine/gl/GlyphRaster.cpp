@@ -7,13 +7,20 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "engine/core/Files.h"
 #include "engine/gl/GlText.h"
 
 namespace Engine {
+namespace {
+
+constexpr size_t MAX_FONT_BYTES = 32u << 20;
+constexpr size_t MIN_FONT_BYTES = 12;  // the offset table
+
+}  // namespace
 
 struct GlyphFont::Face {
     std::vector<unsigned char> data;      // stb_truetype reads the file in place
@@ -52,12 +59,20 @@ std::unique_ptr<GlyphFont> GlyphFont::Open(const std::string& path, TextureAtlas
 #endif
         return nullptr;
     }
-    std::ifstream in(path, std::ios::binary);
+    // Read in one go: the font is most of a megabyte.
+    std::string problem;
+    const std::optional<std::string> bytes = ReadRegularFile(path, MAX_FONT_BYTES, &problem);
+    if (!bytes) {
+        if (error) *error = path + " " + problem;
+        return nullptr;
+    }
     FacePtr face(new Face);
-    face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    const int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);
-    if (face->data.empty() || offset < 0 ||
-        !stbtt_InitFont(&face->info, face->data.data(), offset)) {
+    face->data.assign(bytes->begin(), bytes->end());
+    // stb_truetype reads the table directory before it checks anything.
+    const int offset = face->data.size() >= MIN_FONT_BYTES
+                           ? stbtt_GetFontOffsetForIndex(face->data.data(), 0)
+                           : -1;
+    if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
         if (error) *error = path + ": cannot open the font";
         return nullptr;
     }
