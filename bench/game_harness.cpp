@@ -38,6 +38,7 @@ using TangleHop::ScriptEvent;
 
 constexpr int WARM_UP_FRAMES = 240;  // the monetization module's start and the first uploads
 constexpr int START_RUNS = 7;
+constexpr int IN_TURN_RUNS = 15;
 
 double MicrosecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
@@ -189,7 +190,9 @@ json PlayLevel(const LevelCase& level, int frames, Offscreen& gl, int width, int
 
 struct ProcessRun {
     double wallMs = 0;
-    double firstPresentMs = -1;  // -1: not presented, or not asked for
+    // From the start to the first frame's swap, and to that frame drawn; -1: not presented, or
+    // not asked for.
+    double firstSwapMs = -1, firstPresentMs = -1;
     long peakRssKb = 0;
     int status = -1;
 };
@@ -200,12 +203,14 @@ int64_t MonotonicNs() {
     return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// The milliseconds from `startNs` to the moment the probe wrote into `file`; -1 without one.
-double FirstPresentMs(const fs::path& file, int64_t startNs) {
+// The probe's two moments in `file` (the first swap, that frame drawn), in milliseconds from
+// `startNs`.
+void ReadFirstPresent(const fs::path& file, int64_t startNs, ProcessRun& run) {
     std::ifstream in(file);
-    int64_t presentedNs = 0;
-    if (!(in >> presentedNs)) return -1;
-    return static_cast<double>(presentedNs - startNs) / 1e6;
+    int64_t swappedNs = 0, drawnNs = 0;
+    if (!(in >> swappedNs >> drawnNs)) return;
+    run.firstSwapMs = static_cast<double>(swappedNs - startNs) / 1e6;
+    run.firstPresentMs = static_cast<double>(drawnNs - startNs) / 1e6;
 }
 
 // Runs a program to its end with extra environment entries; wall time and peak resident memory.
@@ -242,7 +247,7 @@ ProcessRun Spawn(const std::vector<std::string>& args, std::vector<std::string> 
     run.wallMs = MicrosecondsSince(start) / 1000.0;
     run.peakRssKb = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (!presentFile.empty()) run.firstPresentMs = FirstPresentMs(presentFile, startNs);
+    if (!presentFile.empty()) ReadFirstPresent(presentFile, startNs, run);
     return run;
 }
 
@@ -251,26 +256,56 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The median wall time (start to exit), the median time to the first presented frame when
-// `presentFile` is given, and the largest peak memory of several runs.
-json Runs(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-          const fs::path& presentFile = {}) {
-    std::vector<double> wall, present;
+// Runs of one program: wall times (start to exit), times to the first presented frame, peak
+// memory and the worst exit status.
+struct RunSeries {
+    std::vector<double> wall, swap, present;
     long peak = 0;
     int status = 0;
-    for (int i = 0; i < START_RUNS; ++i) {
-        const ProcessRun run = Spawn(args, env, presentFile);
+    void Add(const ProcessRun& run) {
         wall.push_back(run.wallMs);
+        swap.push_back(run.firstSwapMs);
         present.push_back(run.firstPresentMs);
         peak = std::max(peak, run.peakRssKb);
         status = std::max(status, run.status);
     }
+};
+
+// The median wall time, the median times to the first presented frame when `withPresent`, and
+// the largest peak memory.
+json SummaryOfRuns(RunSeries series, bool withPresent) {
+    std::vector<double>& wall = series.wall;
+    const long peak = series.peak;
+    const int status = series.status;
     json result = {{"medianMs", Median(wall)},
                    {"minMs", *std::min_element(wall.begin(), wall.end())},
                    {"peakRssMb", peak / 1024.0},
                    {"status", status}};
-    if (!presentFile.empty()) result["firstPresentMedianMs"] = Median(present);
+    if (withPresent) {
+        result["firstSwapMedianMs"] = Median(series.swap);
+        result["firstPresentMedianMs"] = Median(series.present);
+    }
     return result;
+}
+
+json Runs(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    RunSeries series;
+    for (int i = 0; i < START_RUNS; ++i)
+        series.Add(Spawn(args, env));
+    return SummaryOfRuns(series, false);
+}
+
+// Two programs started in turn, so that both see the same load on a shared machine, each with
+// the first-present probe.
+std::pair<json, json> RunsInTurn(const std::vector<std::string>& a,
+                                 const std::vector<std::string>& b,
+                                 const std::vector<std::string>& env, const fs::path& presentFile) {
+    RunSeries first, second;
+    for (int i = 0; i < IN_TURN_RUNS; ++i) {
+        first.Add(Spawn(a, env, presentFile));
+        second.Add(Spawn(b, env, presentFile));
+    }
+    return {SummaryOfRuns(first, true), SummaryOfRuns(second, true)};
 }
 
 json StartUp(const fs::path& scratch, const std::string& window) {
@@ -293,10 +328,9 @@ json StartUp(const fs::path& scratch, const std::string& window) {
     const auto w = window.substr(0, window.find('x')), h = window.substr(window.find('x') + 1);
     json one = catalogue(1), thousand = catalogue(1000);
     const fs::path present = scratch / "first-present";
-    json windowed =
-        Runs({game, "--frames", "1", "--window", window, "--data", assets, "--prefs", prefs},
-             offscreen, present);
-    json floorRun = Runs({floor, w, h}, offscreen, present);
+    auto [windowed, floorRun] =
+        RunsInTurn({game, "--frames", "1", "--window", window, "--data", assets, "--prefs", prefs},
+                   {floor, w, h}, offscreen, present);
     const auto ratio = [&](const char* member) {
         return windowed[member].get<double>() / floorRun[member].get<double>();
     };
@@ -308,8 +342,10 @@ json StartUp(const fs::path& scratch, const std::string& window) {
         {"catalogueExtraMs", thousand["medianMs"].get<double>() - one["medianMs"].get<double>()},
         {"windowedFirstFrame", windowed},
         {"floorFirstFrame", floorRun},
-        // The budget's measure: start to the first presented frame.
+        // The budget's measure: start to the first presented frame, drawn.
         {"firstPresentOverFloor", ratio("firstPresentMedianMs")},
+        // Start to the first swap's return, before the driver has drawn the frame.
+        {"firstSwapOverFloor", ratio("firstSwapMedianMs")},
         // Start to exit, which also counts the teardown of each.
         {"windowedOverFloor", ratio("medianMs")}};
 }
