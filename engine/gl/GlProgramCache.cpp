@@ -14,21 +14,17 @@ constexpr char MAGIC[4] = {'T', 'H', 'P', 'C'};
 constexpr uint32_t FORMAT_VERSION = 1;
 constexpr size_t HEADER_BYTES = 4 + 4 + 4;
 
-constexpr uint64_t FNV_OFFSET = 14695981039346656037ull;
-constexpr uint64_t FNV_PRIME = 1099511628211ull;
-
-uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = FNV_OFFSET) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i)
-        hash = (hash ^ bytes[i]) * FNV_PRIME;
-    return hash;
+uint64_t Checksum(const std::vector<uint8_t>& bytes) {
+    Fingerprint print;
+    print.AddBytes(bytes.data(), bytes.size());
+    return print.value();
 }
 
 // Each text and its end, so that "ab" + "c" and "a" + "bc" differ.
-uint64_t HashTexts(std::initializer_list<const char*> texts, uint64_t hash) {
+void AddTexts(Fingerprint& print, std::initializer_list<const char*> texts) {
     for (const char* text : texts)
-        hash = Fnv1a(text, std::strlen(text) + 1, hash);
-    return Fnv1a("|", 1, hash);
+        print.AddBytes(text, std::strlen(text) + 1);
+    print.AddBytes("|", 1);
 }
 
 const char* GlText(GLenum name) {
@@ -72,8 +68,7 @@ void Write(std::string& out, T value) {
 }  // namespace
 
 ProgramCache::ProgramCache(std::string path) : path_(std::move(path)) {
-    driverKey_ =
-        HashTexts({GlText(GL_VENDOR), GlText(GL_RENDERER), GlText(GL_VERSION)}, FNV_OFFSET);
+    AddTexts(driver_, {GlText(GL_VENDOR), GlText(GL_RENDERER), GlText(GL_VERSION)});
     std::error_code ec;
     if (!std::filesystem::exists(path_, ec)) return;
     std::string problem;
@@ -115,7 +110,7 @@ bool ProgramCache::Parse(const std::vector<uint8_t>& data, std::string* problem)
         }
         entry.bytes.assign(reader.here(), reader.here() + length);
         reader.Skip(length);
-        if (Fnv1a(entry.bytes.data(), entry.bytes.size()) != checksum) {
+        if (Checksum(entry.bytes) != checksum) {
             *problem = "has a damaged program";
             return false;
         }
@@ -134,7 +129,10 @@ bool ProgramCache::enabled() const {
 
 uint64_t ProgramCache::KeyOf(std::initializer_list<const char*> vertex,
                              std::initializer_list<const char*> fragment) const {
-    return HashTexts(fragment, HashTexts(vertex, driverKey_));
+    Fingerprint print = driver_;
+    AddTexts(print, vertex);
+    AddTexts(print, fragment);
+    return print.value();
 }
 
 ProgramCache::Entry* ProgramCache::Find(uint64_t key) {
@@ -191,7 +189,7 @@ void ProgramCache::SaveIfChanged() {
         Write(out, entry.key);
         Write(out, entry.format);
         Write(out, static_cast<uint32_t>(entry.bytes.size()));
-        Write(out, Fnv1a(entry.bytes.data(), entry.bytes.size()));
+        Write(out, Checksum(entry.bytes));
         out.append(entry.bytes.begin(), entry.bytes.end());
     }
     std::error_code ec;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/gl/GlApi.h"
+#include "engine/gl/GlResources.h"
 
 namespace Engine {
 
@@ -56,7 +57,7 @@ private:
     Entry* Find(uint64_t key);
 
     std::string path_;
-    uint64_t driverKey_ = 0;
+    Fingerprint driver_;  // the driver's vendor, renderer and version, every key's start
     std::vector<Entry> entries_;
     bool changed_ = false;
     bool saveFailed_ = false;

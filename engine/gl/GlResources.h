@@ -77,8 +77,11 @@ class Fingerprint {
 public:
     template <class T>
     void Add(const T& value) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        for (size_t i = 0; i < sizeof(T); ++i) {
+        AddBytes(&value, sizeof(T));
+    }
+    void AddBytes(const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) {
             hash_ ^= bytes[i];
             hash_ *= 1099511628211ull;
         }
