@@ -32,40 +32,36 @@ bool Playable(const TangleSnake& snake) {
 
 }  // namespace
 
+namespace {
+
+// Per step, in the order of Tutorial::Step: its trace name, its caption and its preference key.
+struct StepTexts {
+    const char* name;
+    const char* caption;
+    const char* prefsKey;
+};
+constexpr StepTexts STEP_TEXTS[] = {
+    {"drag", "Drag the head into its hole", "TutorialSeen_Drag"},
+    {"draggableTail", "This end can be dragged too", "TutorialSeen_DraggableTail"},
+    {"lockedTail", "This end cannot be dragged", "TutorialSeen_LockedTail"},
+};
+
+const StepTexts& TextsOf(Tutorial::Step step) {
+    return STEP_TEXTS[static_cast<size_t>(step)];
+}
+
+}  // namespace
+
 const char* Tutorial::StepName(Step step) {
-    switch (step) {
-        case Step::Drag:
-            return "drag";
-        case Step::DraggableTail:
-            return "draggableTail";
-        case Step::LockedTail:
-            return "lockedTail";
-    }
-    return "drag";
+    return TextsOf(step).name;
 }
 
 const char* Tutorial::Caption(Step step) {
-    switch (step) {
-        case Step::Drag:
-            return "Drag the head into its hole";
-        case Step::DraggableTail:
-            return "This end can be dragged too";
-        case Step::LockedTail:
-            return "This end cannot be dragged";
-    }
-    return "";
+    return TextsOf(step).caption;
 }
 
 const char* Tutorial::PrefsKey(Step step) {
-    switch (step) {
-        case Step::Drag:
-            return "TutorialSeen_Drag";
-        case Step::DraggableTail:
-            return "TutorialSeen_DraggableTail";
-        case Step::LockedTail:
-            return "TutorialSeen_LockedTail";
-    }
-    return "TutorialSeen_Drag";
+    return TextsOf(step).prefsKey;
 }
 
 bool Tutorial::HasTail(const LevelData& level, bool draggable) {
